@@ -1,0 +1,9 @@
+// The run-time far heap of the virtual PC, bounded by the machine's free conventional memory, so that
+// the allocator's out-of-memory paths behave as they would in 640 KB.
+#pragma once
+
+#include <cstddef>
+
+void* heap_calloc(size_t bytes); // zero-filled, null when the memory is exhausted
+void heap_free(void* block);
+size_t heap_free_bytes(); // what is left of the conventional memory

@@ -1,0 +1,20 @@
+// The BIOS keyboard (INT 16h): a key is (scan code << 8) | character, as function 00h returns it.
+#pragma once
+
+#include <cstdint>
+
+uint16_t bios_read_key();               // waits for a key
+bool bios_key_ready(uint16_t* key);     // a key is waiting (left in the queue); may be null
+uint8_t bios_shift_state();             // the BIOS data byte at 0040:0017
+
+// The front end feeds the queue; tests may too.
+void bios_push_key(uint16_t key);
+void bios_clear_keys();
+
+// Where keys come from when the queue is empty: the terminal or the key script. Without one, an
+// empty queue at a key wait is the end of input (the run ends as an exhausted key script does).
+struct KeySource {
+    bool (*wait_key)(uint16_t& key); // false: no more keys, ever
+    bool (*poll_key)(uint16_t& key); // false: none waiting now
+};
+void bios_set_key_source(const KeySource* source);

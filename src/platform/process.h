@@ -1,0 +1,11 @@
+// Ending the process. Tests may trap the end instead, to look at what the program left behind.
+#pragma once
+
+struct HostExit {
+    int status;
+};
+
+// Runs no hooks: those belong to the run-time (runtime/exit_hooks.h). Flushes the standard streams and
+// ends the process, or throws HostExit when the trap is set.
+[[noreturn]] void host_exit(int status);
+void set_exit_trap(bool throw_instead);
