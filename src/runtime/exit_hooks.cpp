@@ -1,0 +1,46 @@
+#include "runtime/exit_hooks.h"
+
+#include "platform/process.h"
+
+#include <vector>
+
+namespace {
+
+struct ExitState {
+    std::vector<void (*)()> hooks;
+    uint16_t exit_code = 0;
+    void (*codec_closer)() = nullptr;
+};
+
+ExitState& exit_state() {
+    static ExitState state;
+    return state;
+}
+
+} // namespace
+
+void add_exit_hook(void (*hook)()) { exit_state().hooks.push_back(hook); }
+
+void clear_exit_hooks() { exit_state().hooks.clear(); }
+
+void end_process(int status) {
+    ExitState& s = exit_state();
+    // A hook that itself ends the process must not run the hooks again.
+    while (!s.hooks.empty()) {
+        void (*hook)() = s.hooks.back();
+        s.hooks.pop_back();
+        hook();
+    }
+    host_exit(status);
+}
+
+uint16_t get_exit_code() { return exit_state().exit_code; }
+
+void set_exit_code(uint16_t code) { exit_state().exit_code = code; }
+
+void set_codec_closer(void (*closer)()) { exit_state().codec_closer = closer; }
+
+void exit_program() {
+    if (exit_state().codec_closer) exit_state().codec_closer();
+    end_process(get_exit_code());
+}

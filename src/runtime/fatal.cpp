@@ -1,0 +1,13 @@
+#include "runtime/fatal.h"
+
+#include "platform/keyboard.h"
+#include "runtime/exit_hooks.h"
+
+#include <cstdio>
+
+void fatal_stop(const char* text) {
+    std::fprintf(stderr, "\n\nFATAL ERROR:%s\n\n", text);
+    std::fflush(stderr);
+    bios_read_key();
+    end_process(1);
+}
