@@ -1,0 +1,15 @@
+// Prompts and message boxes: the questions of the installation and the ways the user ends it.
+#pragma once
+
+#include <cstdint>
+
+int ask_yes_no(int box);             // 1 for Y, 0 for N; Esc ends the run
+void ask_retry_abort(int box);       // returns only for R
+int ask_abort_retry_ignore(int box); // 2 for R, 0 for I
+void ask_ok_cancel(int box);         // returns only for O
+void wait_for_esc(int box);
+int show_and_wait(int box); // the key's character; Esc ends the run
+void pause_prompt();
+int poll_escape(); // always 0; Esc leads to the abort question
+[[noreturn]] void terminate_run(uint8_t box);
+[[noreturn]] void diag_stop(const char* text);
