@@ -1,0 +1,55 @@
+// The checked file operations. Each takes a caption, the name of the calling operation: with one, a
+// failure is shown in a box with the DOS sentence and the user may retry or abort; without one (null)
+// the failure is returned quietly.
+#pragma once
+
+#include "platform/dos.h"
+
+#include <cstdint>
+
+// Open modes of s_open_file: an access mode in the low bits and these flags.
+constexpr uint16_t kModeRead = 0x0000, kModeWrite = 0x0001, kModeReadWrite = 0x0002, kModeAccess = 0x0003;
+constexpr uint16_t kModeCreate = 0x0100;    // create when missing
+constexpr uint16_t kModeTruncate = 0x0200;  // empty an existing file
+constexpr uint16_t kModeExclusive = 0x0400; // with kModeCreate: fail when the file exists
+constexpr uint16_t kModeAppend = 0x0800;    // start at the end
+constexpr uint16_t kModeBinary = 0x8000;    // accepted; handles never translate line ends
+// Permission of a created file: without kPermWrite it is created read-only.
+constexpr uint16_t kPermRead = 0x0100, kPermWrite = 0x0080;
+
+// The count read, or -1. With a caption anything short of count is a failure; a retry reads again from
+// the handle's present position.
+int s_read(DosHandle handle, void* buffer, uint16_t count, const char* caption);
+// The bytes written, or -1 when DOS refused without a caption. With a caption a short write may end the
+// run with the disk-full message (drive is the letter whose free space is read); a retry writes the bytes
+// not yet written.
+int s_write(char drive, const void* buffer, uint16_t count, DosHandle handle, const char* caption);
+// The new position, or -1. whence: kSeekSet, kSeekCur, kSeekEnd.
+int32_t s_seek(DosHandle handle, int32_t position, uint8_t whence, const char* file_name,
+               const char* caption);
+// 0, or -1; the handle becomes kNoHandle once closed.
+int s_close(DosHandle* handle, const char* file_name, const char* caption);
+DosHandle s_open_file(const char* path, uint16_t mode, uint16_t permission, const char* caption);
+// stamp: date in the high 16 bits, time in the low 16 bits. 0, or -1 when the user chose Ignore.
+int s_set_ftime(DosHandle handle, uint32_t stamp, const char* path, const char* caption);
+
+// Uncaptioned.
+uint32_t s_get_ftime(DosHandle handle); // 0 when DOS fails
+bool file_exists(const char* path);     // any entry, hidden, system and directories included
+bool is_directory(const char* path);
+int32_t file_size(const char* path); // -1 when nothing is found
+
+// The current directory of the current drive as "X:\PATH", at most size - 1 characters, into buffer or,
+// without one, into a block of size bytes (tag "EGetCWD"). 0; 1 when it cannot be read and there is no
+// caption; with a caption that failure is fatal.
+int EGetCWD(char** out, char* buffer, uint16_t size, const char* caption);
+
+// A directory search with DOS wildcards: first starts it, later calls continue from record. 0 when an
+// entry was found, with result_path (260 bytes) = the pattern's directory part + the found name; else the
+// DOS error, or 1 for an empty pattern.
+int EDirFind(bool first, const char* pattern, DosFindRecord* record, uint8_t attrs, char* result_path);
+
+// Whole-file copy keeping the date and time; every failure is fatal. The bytes copied.
+int32_t s_copy(const char* input_path, const char* output_path);
+// Copies length bytes (-1: up to the end of the input) from the input's present position.
+int32_t s_copy_handles_len(DosHandle input, DosHandle output, int32_t length);
