@@ -1,0 +1,52 @@
+// One DOS drive: what DOS asks of a disk, in DOS terms. Paths are the drive's canonical DOS paths
+// ("\" or "\DIR\NAME.EXT", upper case, 8.3 components), as the canonicaliser produces them.
+#pragma once
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A directory entry as find-first reports it.
+struct DriveEntry {
+    char name[13]; // "NAME.EXT", NUL-terminated
+    uint8_t attr;
+    uint16_t time, date;
+    uint32_t size;
+};
+
+class Drive {
+  public:
+    explicit Drive(const DriveProfile& profile) : profile_(profile) {}
+    virtual ~Drive() = default;
+    Drive(const Drive&) = delete;
+    Drive& operator=(const Drive&) = delete;
+
+    const DriveProfile& profile() const { return profile_; }
+    DriveProfile& profile() { return profile_; }
+
+    // The entry a path names ("\" itself is not an entry: PathNotFound... callers handle the root).
+    virtual DosError find(const std::string& path, DriveEntry& entry) = 0;
+    // Every visible entry of a directory, "." and ".." first below the root.
+    virtual DosError list(const std::string& dir, std::vector<DriveEntry>& entries) = 0;
+    // Host file descriptors of opened files; mode is the DOS access mode (0-2).
+    virtual DosError open(const std::string& path, uint8_t mode, int& fd) = 0;
+    virtual DosError create(const std::string& path, uint8_t attr, bool must_be_new, int& fd) = 0;
+    virtual DosError remove(const std::string& path) = 0;
+    virtual DosError rename(const std::string& from, const std::string& to) = 0;
+    virtual DosError make_dir(const std::string& path) = 0;
+    virtual DosError remove_dir(const std::string& path) = 0;
+    virtual DosError get_attr(const std::string& path, uint8_t& attr) = 0;
+    virtual DosError set_attr(const std::string& path, uint8_t attr) = 0;
+    // Capacity and free bytes, as enforced when the profile sets them.
+    virtual void space(uint64_t& total, uint64_t& free) = 0;
+    // A file on this drive grew (or shrank, negative) by bytes through DOS.
+    virtual void charge(int64_t bytes) = 0;
+    // The host path of a DOS directory, for running programs in it; "" when it cannot be reached.
+    virtual std::string host_path(const std::string& path) = 0;
+
+  private:
+    DriveProfile profile_;
+};

@@ -1,0 +1,24 @@
+// The open files of the process: DOS handles 0-19 as the program prefix's file table holds them.
+#pragma once
+
+#include "platform/dos_state.h"
+
+#include <cstdint>
+#include <string>
+
+enum class DeviceKind : uint8_t { None, Nul, Con };
+
+struct OpenFile {
+    int fd = -1; // host descriptor; -1 for a device
+    DeviceKind device = DeviceKind::None;
+    uint8_t drive = 0;     // 0 = A:
+    uint8_t mode = 0;      // DOS access mode
+    std::string path;      // canonical DOS path on the drive
+    bool written = false;  // set archive and keep the file time honest at close
+    bool time_set = false; // the program set the date and time: keep them at close
+    uint16_t date = 0, time = 0;
+};
+
+// DOS's own limit without FILES= raised: 20 handles per process, 0-4 taken by the standard devices.
+constexpr int kHandleLimit = 20;
+constexpr int kFirstFileHandle = 5;

@@ -1,0 +1,210 @@
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+struct MachineTest : ::testing::Test {
+    TempDir dir;
+    void TearDown() override {
+        unsetenv("PAKVERO_MACHINE");
+        unsetenv("PAKVERO_DRIVES");
+        machine_reset();
+    }
+    std::string write_profile(const std::string& text) {
+        std::string file = dir.sub("pc.toml");
+        std::ofstream(file) << text;
+        return file;
+    }
+};
+
+TEST_F(MachineTest, DefaultPcWithoutProfile) {
+    std::string error;
+    ASSERT_TRUE(machine_load_from_environment(error)) << error;
+    const MachineProfile& m = machine();
+    EXPECT_EQ(m.dos_major, 6);
+    EXPECT_EQ(m.dos_minor, 22);
+    EXPECT_EQ(m.conventional_kb, 640);
+    EXPECT_EQ(m.free_bytes, 614400u);
+    EXPECT_EQ(m.cpu, 486);
+    EXPECT_TRUE(m.coprocessor);
+    EXPECT_TRUE(m.xms.present);
+    EXPECT_EQ(m.xms.version, 0x0300);
+    EXPECT_FALSE(m.ems.present);
+    EXPECT_EQ(m.video.adapter, "vga");
+    EXPECT_EQ(m.com_ports[0], 0x3F8);
+    EXPECT_EQ(m.lpt_ports[0], 0x378);
+    EXPECT_FALSE(m.cdrom.present);
+    EXPECT_FALSE(m.network.present);
+    EXPECT_TRUE(m.drives[0].present && m.drives[0].no_disk);
+    EXPECT_EQ(m.drives[0].kind, DriveKind::Removable);
+    EXPECT_EQ(m.drives[2].host_dir, std::filesystem::current_path().string());
+    EXPECT_EQ(m.start_drive, 'C');
+    EXPECT_STREQ(dos_getenv("COMSPEC"), "C:\\COMMAND.COM");
+    EXPECT_EQ(dos_version().major, 6);
+}
+
+TEST_F(MachineTest, ProfileSetsEveryKindOfFact) {
+    std::filesystem::create_directory(dir.sub("c"));
+    std::filesystem::create_directory(dir.sub("cd"));
+    std::string file = write_profile(R"(
+[dos]
+version = "3.3"
+boot_drive = "d"
+verify = true
+environment = ["COMSPEC=D:\\COMMAND.COM", "PATH=D:\\"]
+start = "C:\\"
+[memory]
+conventional_kb = 512
+free_bytes = 300000
+extended_kb = 1024
+[xms]
+version = "2.0"
+free_kb = 900
+[ems]
+present = true
+version = "3.2"
+total_pages = 64
+free_pages = 10
+[cpu]
+type = 286
+coprocessor = false
+[video]
+adapter = "EGA"
+ega_switches = 6
+memory_kb = 128
+[ports]
+com = [0x3F8, 0x2F8]
+lpt = []
+[network]
+present = true
+machine_name = "BENCH"
+[resident]
+programs = ["share", "EGA.SYS"]
+[drives.C]
+path = "c"
+free = 5000
+capacity = 10000
+[drives.D]
+path = "cd"
+kind = "cdrom"
+)");
+    std::string error;
+    ASSERT_TRUE(machine_load_from_file(file.c_str(), error)) << error;
+    const MachineProfile& m = machine();
+    EXPECT_EQ(m.dos_minor, 30);
+    EXPECT_EQ(m.boot_drive, 'D');
+    EXPECT_EQ(m.free_bytes, 300000u);
+    EXPECT_EQ(m.bios_extended_kb, 1024);
+    EXPECT_EQ(m.xms.version, 0x0200);
+    EXPECT_EQ(m.ems.version, 0x32);
+    EXPECT_EQ(m.cpu, 286);
+    EXPECT_EQ(m.video.adapter, "ega");
+    EXPECT_EQ(m.video.ega_switches, 6);
+    EXPECT_EQ(m.com_ports[1], 0x2F8);
+    EXPECT_EQ(m.lpt_ports[0], 0);
+    EXPECT_TRUE(machine_has_resident(kResShare));
+    EXPECT_TRUE(machine_has_resident(kResEgaSys));
+    EXPECT_FALSE(machine_has_resident(kResDoskey));
+    EXPECT_FALSE(m.drives[0].present); // the profile's drive list is the whole map
+    EXPECT_EQ(m.drives[2].host_dir, std::filesystem::canonical(dir.sub("c")).string());
+    EXPECT_EQ(m.drives[2].free, 5000);
+    EXPECT_EQ(m.cdrom.drives, "D"); // implied by the drive's kind
+    EXPECT_TRUE(m.cdrom.present);
+    EXPECT_TRUE(dos_get_verify());
+    EXPECT_STREQ(dos_getenv("PATH"), "D:\\");
+    char name[16];
+    EXPECT_TRUE(dos_machine_name(name));
+    EXPECT_STREQ(name, "BENCH          ");
+    EXPECT_EQ(dos_boot_drive(), 4);
+}
+
+// A bad profile is refused with file, line and key, and the machine in force stays as it was.
+TEST_F(MachineTest, MalformedProfilesNameFileLineAndKey) {
+    struct Case {
+        const char* toml;
+        const char* message;
+    } cases[] = {
+        {"[dos]\nversion = 6\n", "machine profile pc.toml:2: key dos.version: expected a string"},
+        {"[dos]\nversion = \"six\"\n", "machine profile pc.toml:2: key dos.version: expected a version"},
+        {"[memory]\n\nconventinal_kb = 640\n",
+         "machine profile pc.toml:3: key memory.conventinal_kb: unknown key"},
+        {"[memory]\nconventional_kb = 640\nfree_bytes = 700000\n",
+         "machine profile pc.toml:3: key memory.free_bytes: more than the conventional memory"},
+        {"[cpu]\ntype = 487\n", "machine profile pc.toml:2: key cpu.type: expected 86, 186"},
+        {"[video]\nadapter = \"hercules\"\n", "machine profile pc.toml:2: key video.adapter: expected"},
+        {"[ports]\ncom = [1, 2, 3, 4, 5]\n", "machine profile pc.toml:2: key ports.com: at most four ports"},
+        {"[resident]\nprograms = [\"TSR\"]\n", "machine profile pc.toml:2: key resident.programs: unknown"},
+        {"[drives.C]\nkind = \"fixed\"\n", "machine profile pc.toml:1: key drives.C.path: missing"},
+        {"[drives.C]\npath = \"/nonexistent/pakvero\"\n",
+         "machine profile pc.toml:2: key drives.C.path: host directory /nonexistent/pakvero: No such file"},
+        {"[drives.C]\npath = \"/tmp\"\nkind = \"tape\"\n",
+         "machine profile pc.toml:3: key drives.C.kind: expected"},
+        {"[drives.CD]\npath = \"/tmp\"\n",
+         "machine profile pc.toml:1: key drives.CD: expected a drive letter"},
+        {"[dos]\nversion = \"6.22\"\nversion = \"5.0\"\n", "machine profile pc.toml:3: "},
+        {"[drives.A]\nno_disk = true\n",
+         "machine profile pc.toml: start drive C: is not a drive with a disk"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(machine_load_from_text(c.toml, "pc.toml", error)) << c.toml;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.toml << "\ngot: " << error;
+    }
+    EXPECT_EQ(machine().dos_major, 6);
+}
+
+TEST_F(MachineTest, EnvironmentNamesTheProfileAndTheDriveMapOverridesIt) {
+    std::filesystem::create_directory(dir.sub("c"));
+    std::filesystem::create_directory(dir.sub("cd"));
+    setenv("PAKVERO_MACHINE", write_profile("[dos]\nversion = \"5.0\"\n").c_str(), 1);
+    setenv("PAKVERO_DRIVES", ("C=" + dir.sub("c") + ",D=" + dir.sub("cd") + ":cdrom").c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(machine_start(error)) << error;
+    EXPECT_EQ(machine().dos_major, 5);
+    EXPECT_FALSE(machine().drives[0].present);
+    EXPECT_EQ(machine().drives[3].kind, DriveKind::CdRom);
+    EXPECT_EQ(machine().cdrom.drives, "D");
+}
+
+TEST_F(MachineTest, DriveMapEntries) {
+    std::string good = "A=:removable:nodisk,C=" + dir.path + ":protected:free=100:capacity=200";
+    std::array<DriveProfile, 26> drives;
+    std::string error;
+    ASSERT_TRUE(machine_parse_drive_map(good.c_str(), drives, error)) << error;
+    EXPECT_TRUE(drives[0].no_disk);
+    EXPECT_EQ(drives[0].kind, DriveKind::Removable);
+    EXPECT_TRUE(drives[2].write_protected);
+    EXPECT_EQ(drives[2].free, 100);
+    EXPECT_EQ(drives[2].capacity, 200);
+
+    struct Case {
+        std::string text;
+        const char* message;
+    } bad[] = {
+        {"C", "PAKVERO_DRIVES: entry \"C\": expected LETTER=DIRECTORY"},
+        {"C=", "PAKVERO_DRIVES: entry \"C=\": no host directory"},
+        {"C=" + dir.path + ":floppy", "unknown option \"floppy\""},
+        {"C=" + dir.path + ",C=" + dir.path, "drive given twice"},
+        {"C=" + dir.sub("missing"), "No such file or directory"},
+    };
+    for (const Case& c : bad) {
+        EXPECT_FALSE(machine_parse_drive_map(c.text.c_str(), drives, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << "\ngot: " << error;
+    }
+}
+
+TEST_F(MachineTest, UnreadableProfileFileIsReported) {
+    setenv("PAKVERO_MACHINE", dir.sub("none.toml").c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(machine_start(error));
+    EXPECT_EQ(error, "machine profile " + dir.sub("none.toml") + ": cannot read: No such file or directory");
+}
+
+} // namespace
