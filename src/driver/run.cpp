@@ -1,10 +1,110 @@
 #include "driver/run.h"
 
+#include "driver/buffers.h"
+#include "driver/switches.h"
+#include "driver/version.h"
+#include "platform/machine.h"
+#include "runtime/alloc.h"
+#include "runtime/critical_error.h"
+#include "runtime/exit_hooks.h"
+#include "script/project.h"
+
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+RunState run_state{nullptr, nullptr, nullptr, kNoHandle, false, 0x1F};
+
+namespace {
+
+constexpr uint16_t kStartDirectorySize = 260;
+
+void first_exit_hook() {}
+
+bool machine_or_stop() {
+    std::string error;
+    if (machine_start(error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fflush(stderr);
+    end_process(2);
+}
+
+char* keep_program_path() {
+    const char* path = dos_program_path();
+    if (!path || !has_drive_and_directory(path)) return nullptr;
+    char* kept = nullptr;
+    EMemCalloc(&kept, 1, static_cast<uint16_t>(std::strlen(path) + 1),
+               "main: Insufficient Memory To Execute Installation Process");
+    std::strcpy(kept, path);
+    return kept;
+}
+
+char* read_start_directory() {
+    char* dir = nullptr;
+    EMemCalloc(&dir, 1, kStartDirectorySize, "main");
+    // The current drive's directory as DOS gives it, drive and root added (EGetCWD's form).
+    char path[64] = {};
+    uint8_t drive = dos_get_drive();
+    dos_getcwd(0, path);
+    std::snprintf(dir, kStartDirectorySize - 1, "%c:\\%s", 'A' + drive, path);
+    for (char* p = dir; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    size_t length = std::strlen(dir);
+    if (dir[length - 1] != '\\' && length + 1 < kStartDirectorySize) dir[length] = '\\';
+    return dir;
+}
+
+} // namespace
+
+bool has_drive_and_directory(const char* path) {
+    bool drive = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+    const char* rest = drive ? path + 2 : path;
+    bool directory = std::strchr(rest, '\\') || std::strchr(rest, '/');
+    return drive && directory;
+}
 
 int pakvero_main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::puts("PAKVERO");
-    return 0;
+    RunState& run = run_state;
+    run = RunState{nullptr, nullptr, nullptr, kNoHandle, false, 0x1F};
+    add_exit_hook(first_exit_hook);
+    set_codec_closer(codec_close);
+
+    Switches switches = read_switches(argc, argv);
+    if (switches.version) show_version();
+    run.low_memory = switches.low_memory;
+
+    // A malformed machine profile or drive map is refused before anything runs.
+    machine_or_stop();
+
+    run.program_path = keep_program_path();
+    run.start_directory = read_start_directory();
+
+    EMemCalloc(&run.project, 1, sizeof(Project), "main");
+    the_project = run.project;
+    add_exit_hook(EMemFreeAll);
+
+    // Screen: vinit(switches.video_word), the restore_screen exit hook and the banner attribute join here.
+    (void)switches.video_word;
+    run.banner_attr = 0x1F;
+
+    // The interrupt handling; install_handlers takes this over with the Ctrl-Break handler.
+    dos_set_critical_handler(critical_error_handler);
+
+    // The built-in variables (with the start drive and directory) join here.
+    // draw_frame joins here.
+    // open_data joins here: the script handle, from the program path under DOS 3 or later.
+
+    init(run.low_memory);
+
+    // compile joins here.
+    // The installing notice (unless @IMMEDIATE) joins here.
+    // install joins here, when the Project has disks.
+    // The AUTOEXEC.BAT and CONFIG.SYS editors join here, when the Project has changes for them.
+    // The @Finish block joins here.
+
+    if (run.script != kNoHandle) {
+        dos_close(run.script);
+        run.script = kNoHandle;
+    }
+    exit_program();
 }

@@ -9,3 +9,7 @@ uint8_t critical_error_handler(uint16_t status_word, uint16_t error_code, const 
 // The sentence for the recorded error, or null; flags of the row used through flags (may be null).
 // Reading clears the recorded DOS and critical error.
 const char* last_error_text(uint16_t* flags);
+
+// The run-time library's own error number (0 for none). last_error_text falls back on its message when
+// no DOS error is recorded, and leaves it standing.
+void set_library_error(int number);

@@ -19,9 +19,13 @@ ExitState& exit_state() {
 
 } // namespace
 
-void add_exit_hook(void (*hook)()) { exit_state().hooks.push_back(hook); }
+void add_exit_hook(void (*hook)()) {
+    exit_state().hooks.push_back(hook);
+}
 
-void clear_exit_hooks() { exit_state().hooks.clear(); }
+void clear_exit_hooks() {
+    exit_state().hooks.clear();
+}
 
 void end_process(int status) {
     ExitState& s = exit_state();
@@ -34,11 +38,17 @@ void end_process(int status) {
     host_exit(status);
 }
 
-uint16_t get_exit_code() { return exit_state().exit_code; }
+uint16_t get_exit_code() {
+    return exit_state().exit_code;
+}
 
-void set_exit_code(uint16_t code) { exit_state().exit_code = code; }
+void set_exit_code(uint16_t code) {
+    exit_state().exit_code = code;
+}
 
-void set_codec_closer(void (*closer)()) { exit_state().codec_closer = closer; }
+void set_codec_closer(void (*closer)()) {
+    exit_state().codec_closer = closer;
+}
 
 void exit_program() {
     if (exit_state().codec_closer) exit_state().codec_closer();

@@ -1,0 +1,59 @@
+#include "driver/buffers.h"
+
+#include "platform/dos.h"
+#include "runtime/alloc.h"
+#include "runtime/fatal.h"
+#include "runtime/run_buffers.h"
+
+namespace {
+
+constexpr uint32_t kMaxReserve = 5000;
+constexpr uint32_t kMaxCopyBuffer = 0xFA00;   // 64,000
+constexpr uint32_t kLowMemoryBuffer = 0x1400; // 5,120
+constexpr uint16_t kCrcWork = 4096, kTextWork = 512;
+
+bool codec_closed = false;
+
+} // namespace
+
+uint32_t farcoreleft() {
+    // Asking for the whole megabyte must fail; DOS then names the largest block it has.
+    uint16_t segment = 0, largest = 0;
+    DosError e = dos_alloc_paragraphs(0xFFFF, segment, largest);
+    if (e == DosError::InsufficientMemory) return uint32_t{largest} * 16;
+    if (e != DosError::None) fatal_stop("Memory allocation error: farcoreleft");
+    if (dos_free_segment(segment) != DosError::None) fatal_stop("Unable to resize memory: farcoreleft");
+    return uint32_t{0xFFFF} * 16;
+}
+
+uint16_t copy_buffer_size(uint32_t free_bytes, bool low_memory) {
+    uint32_t reserve = free_bytes / 10;
+    if (reserve > kMaxReserve) reserve = kMaxReserve;
+    uint32_t size = free_bytes - reserve;
+    uint32_t limit = low_memory ? kLowMemoryBuffer : kMaxCopyBuffer;
+    if (size > limit) size = limit;
+    return static_cast<uint16_t>(size);
+}
+
+void init(bool low_memory) {
+    codec_closed = false;
+    uint16_t size = copy_buffer_size(farcoreleft(), low_memory);
+    RunBuffers& b = run_buffers;
+    EMemCalloc(&b.copy_start, 1, size, "init");
+    EMemCalloc(&b.crc_work, 1, kCrcWork, "init 2");
+    EMemCalloc(&b.text_work, 1, kTextWork, "init 2");
+    // The decompressor's init request (second parameter 100, or 0 with -l; fatal_stop as both error
+    // callbacks) joins here with the codec.
+    b.copy_fill = b.copy_start;
+    b.copy_end = b.copy_start + size;
+}
+
+void codec_close() {
+    RunBuffers& b = run_buffers;
+    if (codec_closed || !b.copy_start) return;
+    // The decompressor's close request joins here with the codec.
+    EMemFree(&b.copy_start);
+    EMemFree(&b.crc_work);
+    b.copy_fill = b.copy_end = nullptr;
+    codec_closed = true;
+}

@@ -1,0 +1,89 @@
+#include "driver/run.h"
+#include "platform/heap.h"
+#include "platform/machine.h"
+#include "runtime/alloc.h"
+#include "runtime/exit_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    Ending ending;
+    std::string out;
+};
+
+Outcome run_main(std::vector<std::string> args) {
+    args.insert(args.begin(), "pakvero");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Outcome o;
+    testing::internal::CaptureStdout();
+    o.ending = run_to_end([&] { pakvero_main(static_cast<int>(args.size()), argv.data()); });
+    o.out = testing::internal::GetCapturedStdout();
+    return o;
+}
+
+class Run : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        machine_reset();
+        clear_exit_hooks();
+        EMemFreeAll();
+        start_free = heap_free_bytes();
+    }
+    void TearDown() override {
+        EMemFreeAll();
+        clear_exit_hooks();
+        machine_reset();
+    }
+    size_t start_free = 0;
+};
+
+TEST_F(Run, VersionBannerInEverySpellingAndNothingElse) {
+    const std::regex banner(
+        "PAKVERO Ver 3\\.30\\.05  [^\\n]+\\n"
+        "([^\\n]+\\n){3}"
+        "Version Created:   [A-Z][a-z]{2} [ 0-3][0-9] [0-9]{4}  [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\n"
+        "       Switches:\\n"
+        "([A-Z_]+ )*\\n"
+        "[^\\n]+\\n"
+        "      \\$Workfile: [^$\\n]+ \\$\\n"
+        "       \\$Archive: [^$\\n]+ \\$\\n"
+        "      \\$Revision: 1\\.19 \\$\\n"
+        "          \\$Date: 08 Apr 1995 09:57:00 \\$\\n"
+        "       \\$Modtime: 08 Apr 1995 09:54:46 \\$\\n"
+        "([^\\n]+\\n){2}");
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"-v"}, {"-V"}, {"/v"}, {"/V"}, {"-v", "MONO", "more"}}) {
+        SCOPED_TRACE(args[0] + " with " + std::to_string(args.size() - 1) + " more");
+        Outcome o = run_main(args);
+        EXPECT_TRUE(o.ending.ended);
+        EXPECT_EQ(o.ending.status, 0);
+        EXPECT_TRUE(std::regex_match(o.out, banner)) << o.out;
+        EXPECT_EQ(o.ending.err, "");
+        EXPECT_EQ(heap_free_bytes(), start_free) << "the banner allocates nothing";
+    }
+#ifdef NDEBUG
+    EXPECT_NE(run_main({"-v"}).out.find("\nNDEBUG \n"), std::string::npos);
+#endif
+}
+
+TEST_F(Run, PlainRunLeavesWithTheExitCodeAndReleasesEverything) {
+    set_exit_code(0);
+    Outcome o = run_main({});
+    EXPECT_TRUE(o.ending.ended);
+    EXPECT_EQ(o.ending.status, 0);
+    EXPECT_EQ(heap_free_bytes(), start_free) << "the exit hooks must release every tracked block";
+
+    set_exit_code(7);
+    EXPECT_EQ(run_main({"-l"}).ending.status, 7);
+    set_exit_code(0);
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+// The built program as a user starts it: the banner, and a machine profile it refuses.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+    bool screen_logged;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Program : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pakvero-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    // Runs the program in the scratch directory with the scripted front end and a screen log.
+    Result run(const std::string& args, const std::string& env = "") {
+        std::string command = "cd '" + dir +
+                              "' && env -u PAKVERO_MACHINE -u PAKVERO_DRIVES PAKVERO_KEYS=Esc " +
+                              "PAKVERO_SCREEN=screen.log " + env + " '" PAKVERO_BINARY_DIR "/pakvero' " +
+                              args + " >out.txt 2>err.txt </dev/null";
+        int raw = std::system(command.c_str());
+        Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out.txt"), slurp(dir + "/err.txt"),
+                 access((dir + "/screen.log").c_str(), F_OK) == 0};
+        return r;
+    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
+    std::string dir;
+};
+
+TEST_F(Program, BannerInEverySpellingLeavesTheScreenAlone) {
+    for (const char* args : {"-v", "-V", "/v", "/V", "-v MONO -l", "/V extra"}) {
+        SCOPED_TRACE(args);
+        Result r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("PAKVERO Ver 3.30.05  ", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("\n      $Revision: 1.19 $\n"), std::string::npos);
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(r.screen_logged);
+    }
+}
+
+TEST_F(Program, MalformedProfileIsRefusedBeforeAnythingRuns) {
+    write("pc.toml", "# a test PC\n\n[memory]\nfree_bytes = \"lots\"\n");
+    Result r = run("", "PAKVERO_MACHINE=pc.toml");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("pc.toml:4:"), std::string::npos) << "the file and line: " << r.err;
+    EXPECT_NE(r.err.find("free_bytes"), std::string::npos) << "the key: " << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(r.screen_logged);
+
+    Result banner = run("-v", "PAKVERO_MACHINE=pc.toml");
+    EXPECT_EQ(banner.status, 0) << "the banner needs no machine";
+    EXPECT_EQ(banner.out.rfind("PAKVERO Ver 3.30.05", 0), 0u);
+}
+
+TEST_F(Program, MalformedDriveMapIsRefusedToo) {
+    Result r = run("", "PAKVERO_DRIVES='C=/no/such/dir/for/pakvero'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("PAKVERO_DRIVES"), std::string::npos) << r.err;
+    EXPECT_FALSE(r.screen_logged);
+}
+
+} // namespace
