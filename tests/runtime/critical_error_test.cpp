@@ -58,7 +58,9 @@ TEST_F(ErrorText, EveryKindOfRecordedError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.critical) EXPECT_EQ(critical_error_handler(c.status_word, c.critical_code, nullptr), 3);
+        if (c.critical) {
+            EXPECT_EQ(critical_error_handler(c.status_word, c.critical_code, nullptr), 3);
+        }
         dos_set_last_error(c.dos_code);
         Read r = read_error();
         EXPECT_EQ(r.text, c.text);
@@ -98,7 +100,9 @@ TEST(ErrorTables, RowsCarryTheirCodeAndTextFlag) {
         EXPECT_EQ(row.serial, code + 1);
         EXPECT_EQ(row.text == nullptr, textless);
         EXPECT_EQ((row.flags & kErrorNoText) != 0, textless);
-        if (textless) EXPECT_EQ(row.flags, code == 0 ? 0x0150 : 0x0110);
+        if (textless) {
+            EXPECT_EQ(row.flags, code == 0 ? 0x0150 : 0x0110);
+        }
     }
     for (int code = 0; code < kCriticalErrorRows; ++code) {
         EXPECT_EQ(kCriticalErrors[code].serial, code + 1);
