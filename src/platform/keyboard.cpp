@@ -10,6 +10,8 @@ namespace {
 struct KeyboardState {
     std::deque<uint16_t> queue;
     const KeySource* source = nullptr;
+    void (*wait_hook)() = nullptr;
+    void (*exhausted_hook)() = nullptr;
     uint8_t shift = 0;
 };
 
@@ -31,7 +33,9 @@ bool fill_from_source(bool wait) {
 
 uint16_t bios_read_key() {
     KeyboardState& k = kbd();
+    if (k.wait_hook) k.wait_hook();
     if (k.queue.empty() && !fill_from_source(true)) {
+        if (k.exhausted_hook) k.exhausted_hook();
         std::fputs("\nThe key script has run out of keys.\n", stderr);
         host_exit(3);
     }
@@ -47,10 +51,30 @@ bool bios_key_ready(uint16_t* key) {
     return true;
 }
 
-uint8_t bios_shift_state() { return kbd().shift; }
+uint8_t bios_shift_state() {
+    return kbd().shift;
+}
 
-void bios_push_key(uint16_t key) { kbd().queue.push_back(key); }
+void bios_set_shift_state(uint8_t state) {
+    kbd().shift = state;
+}
 
-void bios_clear_keys() { kbd().queue.clear(); }
+void bios_push_key(uint16_t key) {
+    kbd().queue.push_back(key);
+}
 
-void bios_set_key_source(const KeySource* source) { kbd().source = source; }
+void bios_clear_keys() {
+    kbd().queue.clear();
+}
+
+void bios_set_key_source(const KeySource* source) {
+    kbd().source = source;
+}
+
+void bios_set_key_wait_hook(void (*hook)()) {
+    kbd().wait_hook = hook;
+}
+
+void bios_set_keys_exhausted_hook(void (*hook)()) {
+    kbd().exhausted_hook = hook;
+}

@@ -1,0 +1,179 @@
+#include "ui/prompts.h"
+
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "runtime/exit_hooks.h"
+#include "ui/key_reader.h"
+#include "ui/save_stack.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kEsc = 27;
+
+// The answer words; their first letters are the keys.
+constexpr const char* kOkay = "Okay";
+constexpr const char* kCancel = "Cancel";
+constexpr const char* kRetry = "Retry";
+constexpr const char* kAbort = "Abort";
+constexpr const char* kYes = "Yes";
+constexpr const char* kNo = "No";
+constexpr int kIgnore = 'I';
+
+int upper(int key) {
+    return (key >= 'a' && key <= 'z') ? key - 32 : key;
+}
+
+void show(int box) {
+    if (Window* w = window_record(box)) w->flags |= kBoxShown;
+    put_window(box);
+}
+
+void take_down(int box) {
+    if (Window* w = window_record(box)) w->flags &= static_cast<uint8_t>(~kBoxShown);
+    clear_box(box);
+    scr_pop();
+}
+
+void unshow(int box) {
+    if (Window* w = window_record(box)) w->flags &= static_cast<uint8_t>(~kBoxShown);
+    clear_box(box);
+}
+
+// One key; the scan code of a key without a character is read and dropped.
+int read_whole_key() {
+    int key = get_key();
+    if (key == 0) get_key();
+    return key;
+}
+
+void beep() {
+    bios_beep();
+}
+
+} // namespace
+
+int ask_yes_no(int box) {
+    show(box);
+    int key = 0;
+    for (;;) {
+        key = upper(get_key());
+        if (key == kEsc) terminate_run(0);
+        if (key == kYes[0] || key == kNo[0]) break;
+    }
+    take_down(box);
+    return key == kYes[0] ? 1 : 0;
+}
+
+void ask_retry_abort(int box) {
+    wputs(box, "Do you want to Retry or Abort (R/A)?");
+    show(box);
+    for (;;) {
+        int key = upper(get_key());
+        if (key == kRetry[0]) break;
+        if (key == kAbort[0] || key == kEsc) terminate_run(0);
+        beep();
+    }
+    take_down(box);
+}
+
+int ask_abort_retry_ignore(int box) {
+    wputs(box, "Do you want to Abort, Retry, or Ignore (A/R/I)?");
+    show(box);
+    int result = 0;
+    for (;;) {
+        int key = upper(get_key());
+        if (key == kRetry[0]) {
+            result = 2;
+            break;
+        }
+        if (key == kIgnore) {
+            result = 0;
+            break;
+        }
+        if (key == kAbort[0] || key == kEsc) terminate_run(0);
+        beep();
+    }
+    take_down(box);
+    return result;
+}
+
+void ask_ok_cancel(int box) {
+    wputs(box, "Continue installation: Ok or Cancel (O/C)?");
+    show(box);
+    for (;;) {
+        int key = upper(get_key());
+        if (key == kOkay[0]) break;
+        if (key == kCancel[0] || key == kEsc) terminate_run(0);
+        beep();
+    }
+    take_down(box);
+}
+
+void wait_for_esc(int box) {
+    wputs(box, "Press the [Esc] key...");
+    show(box);
+    while (get_key() != kEsc) beep();
+    take_down(box);
+}
+
+int show_and_wait(int box) {
+    Window* w = window_record(box);
+    char* title = nullptr;
+    if (w && box == error_box) {
+        title = w->title;
+        w->title = nullptr;
+    }
+    show(box);
+    int key = read_whole_key();
+    unshow(box);
+    if (w && box == error_box) w->title = title;
+    if (key == kEsc) terminate_run(0);
+    scr_pop();
+    return key;
+}
+
+void pause_prompt() {
+    int row = 0, col = 0;
+    get_cursor(row, col);
+    row += 1;
+    row = row < 3 ? 3 : row > 22 ? 22 : row;
+    col = col < 22 ? 22 : col > 57 ? 57 : col;
+    set_box_centre(pause_box, row, col);
+    wputs(pause_box, "Press [Esc] to quit, any other key to continue ... ");
+    show(pause_box);
+    int key = read_whole_key();
+    unshow(pause_box);
+    if (key == kEsc) terminate_run(0);
+    scr_pop();
+}
+
+int poll_escape() {
+    if (!bios_key_ready(nullptr)) return 0;
+    if (get_key() != kEsc) return 0;
+    wputs(question_box, "Do you wish to abort the installation (Y/N)?");
+    if (ask_yes_no(question_box)) terminate_run(0);
+    return 0;
+}
+
+void terminate_run(uint8_t box_choice) {
+    int box = box_choice ? error_box : notice_box;
+    clear_box(box);
+    wputs(box, "Execution terminated.");
+    wputs(box, "Press any key to return to the operating system ...");
+    show(box);
+    read_whole_key();
+    take_down(box);
+    exit_program();
+}
+
+void diag_stop(const char* text) {
+    std::fprintf(stderr, "\n%s\n", text);
+    std::fputs("Press any key to continue ...", stderr);
+    std::fflush(stderr);
+    bios_read_key();
+    exit_program();
+}
