@@ -8,30 +8,36 @@
 
 namespace {
 
-Switches read(std::vector<std::string> args) {
+struct Read {
+    Switches switches;
+    std::string video; // a copy of the word, which points into the arguments; "(none)" for null
+};
+
+Read read(std::vector<std::string> args) {
     args.insert(args.begin(), "C:\\PAKVERO.EXE");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return read_switches(static_cast<int>(args.size()), argv.data());
+    Switches s = read_switches(static_cast<int>(args.size()), argv.data());
+    return {s, s.video_word ? s.video_word : "(none)"};
 }
 
 TEST(Switches, OnlyTheFirstArgumentCountsAndALoneOneIsTheVideoWord) {
     struct Case {
         std::vector<std::string> args;
         bool version, low_memory;
-        const char* video; // null: none
+        const char* video;
     } cases[] = {
-        {{}, false, false, nullptr},
+        {{}, false, false, "(none)"},
         {{"-v"}, true, false, "-v"},
         {{"/V"}, true, false, "/V"},
-        {{"-V", "MONO", "extra"}, true, false, nullptr},
-        {{"MONO", "-v"}, false, false, nullptr},
+        {{"-V", "MONO", "extra"}, true, false, "(none)"},
+        {{"MONO", "-v"}, false, false, "(none)"},
         {{"-version"}, false, false, "-version"},
         {{"v"}, false, false, "v"},
         {{"-l"}, false, true, "-l"},
-        {{"/L", "MONO"}, false, true, nullptr},
-        {{"MONO", "-l"}, false, false, nullptr},
+        {{"/L", "MONO"}, false, true, "(none)"},
+        {{"MONO", "-l"}, false, false, "(none)"},
         {{"MONO"}, false, false, "MONO"},
         {{"-r"}, false, false, "-r"},
         {{"-x"}, false, false, "-x"},
@@ -40,13 +46,10 @@ TEST(Switches, OnlyTheFirstArgumentCountsAndALoneOneIsTheVideoWord) {
         std::string name;
         for (const std::string& a : c.args) name += a + " ";
         SCOPED_TRACE(name);
-        Switches s = read(c.args);
-        EXPECT_EQ(s.version, c.version);
-        EXPECT_EQ(s.low_memory, c.low_memory);
-        if (c.video)
-            EXPECT_STREQ(s.video_word, c.video);
-        else
-            EXPECT_EQ(s.video_word, nullptr);
+        Read r = read(c.args);
+        EXPECT_EQ(r.switches.version, c.version);
+        EXPECT_EQ(r.switches.low_memory, c.low_memory);
+        EXPECT_EQ(r.video, c.video);
     }
 }
 
