@@ -1,0 +1,62 @@
+#include "script/errors.h"
+#include "script/expressions.h"
+#include "script/keywords.h"
+#include "script/lexer.h"
+#include "script/strings.h"
+
+namespace {
+
+// Skips to the @EndIf that closes the block at the current depth; nested blocks are counted, not
+// recursed into, so no depth of nesting can exhaust the stack.
+void skip_to_end_if(DosHandle handle, Project& project) {
+    int depth = 1;
+    while (depth > 0) {
+        int code = get_token(handle, project, 0);
+        if (code == kTokEnd) syntax_unexpected("end of file");
+        if (code == kTokIf)
+            ++depth;
+        else if (code == kTokEndIf)
+            --depth;
+    }
+}
+
+int32_t condition(DosHandle handle, Project& project) {
+    expect_text(handle, "(");
+    int32_t value = int_expression(project, handle);
+    int close = get_token(handle, project, 1);
+    if (close != kTokRParen) unget_token(close); // the ")" may be left out
+    return value;
+}
+
+} // namespace
+
+void parse_if(DosHandle handle, Project& project) {
+    for (;;) {
+        if (condition(handle, project) != 0) return;
+        // A false branch: read on, executing nothing, to the next branch of this block.
+        for (;;) {
+            int code = get_token(handle, project, 0);
+            if (code == kTokEnd) syntax_unexpected("end of file");
+            if (code == kTokIf)
+                skip_to_end_if(handle, project);
+            else if (code == kTokElse || code == kTokEndIf)
+                return;
+            else if (code == kTokElseIf)
+                break;
+        }
+    }
+}
+
+void skip_if_block(DosHandle handle, Project& project) {
+    skip_to_end_if(handle, project);
+}
+
+int conditional(DosHandle handle, Project& project, int code) {
+    switch (code) {
+    case kTokIf: parse_if(handle, project); return 1;
+    case kTokElseIf:
+    case kTokElse: skip_if_block(handle, project); return 1; // the branch that ran is finished
+    case kTokEndIf: return 1;
+    default: return 0;
+    }
+}
