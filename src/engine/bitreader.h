@@ -17,8 +17,8 @@ struct ByteSource {
 };
 
 struct BitReader {
-    uint64_t bits = 0;  // left-aligned: the next bit of the stream is bit 63
-    int avail = 0;      // valid bits in bits
+    uint64_t bits = 0; // left-aligned: the next bit of the stream is bit 63
+    int avail = 0;     // valid bits in bits
     const uint8_t* next = nullptr;
     const uint8_t* end = nullptr;
     uint32_t budget = 0; // bytes it may still take from the source; zero bytes once spent
@@ -32,7 +32,9 @@ void bits_start(BitReader& r, ByteSource source, uint32_t budget);
 // Takes bytes until at least need (at most 57) bits are ahead.
 void bits_fill(BitReader& r, int need);
 
-inline uint32_t bits_peek(const BitReader& r, int n) { return static_cast<uint32_t>(r.bits >> (64 - n)); }
+inline uint32_t bits_peek(const BitReader& r, int n) {
+    return static_cast<uint32_t>(r.bits >> (64 - n));
+}
 
 // Drops n (0 to 17) bits and keeps 16 ahead, as the original fill did.
 inline void bits_consume(BitReader& r, int n) {

@@ -23,8 +23,12 @@ enum class TableStatus : uint8_t {
 inline uint16_t huf_leaf(unsigned symbol, unsigned length) {
     return static_cast<uint16_t>(symbol | (length << 10));
 }
-inline unsigned huf_symbol(uint16_t entry) { return entry & 0x3FF; }
-inline unsigned huf_length(uint16_t entry) { return (entry >> 10) & 0x1F; }
+inline unsigned huf_symbol(uint16_t entry) {
+    return entry & 0x3FF;
+}
+inline unsigned huf_length(uint16_t entry) {
+    return (entry >> 10) & 0x1F;
+}
 
 // Builds table (2^table_bits entries) and the tree links from nchar code lengths. Refuses lengths above
 // 16 and any code whose Kraft sum is not exactly one: an over-full code as well as an incomplete one,
@@ -37,7 +41,8 @@ void fill_single(uint16_t* table, int table_bits, unsigned symbol);
 
 // Follows the tree links below a node entry; bit is the position (63 down) in the look-ahead of the
 // first bit after the table's index.
-inline uint16_t huf_walk(uint16_t entry, uint64_t bits, int bit, const uint16_t* left, const uint16_t* right) {
+inline uint16_t huf_walk(uint16_t entry, uint64_t bits, int bit, const uint16_t* left,
+                         const uint16_t* right) {
     // A built code never needs more than 16 bits; the bound only keeps a damaged table from looping.
     for (int guard = 0; (entry & kHufNode) && guard < 16; ++guard, --bit) {
         unsigned node = huf_symbol(entry);

@@ -126,7 +126,9 @@ void build_code(const uint32_t* freq, int n, Code& code) {
     make_codes(code.len, n, code.bits);
 }
 
-inline int distance_class(uint32_t dist) { return dist == 0 ? 0 : 32 - __builtin_clz(dist); }
+inline int distance_class(uint32_t dist) {
+    return dist == 0 ? 0 : 32 - __builtin_clz(dist);
+}
 
 class BlockWriter {
   public:
@@ -245,7 +247,8 @@ class BlockWriter {
 class MatchFinder {
   public:
     MatchFinder(const uint8_t* data, size_t size, int max_chain)
-        : data_(data), size_(size), max_chain_(max_chain), head_(1u << kHashBits, -1), prev_(kLh5WindowSize, -1) {}
+        : data_(data), size_(size), max_chain_(max_chain), head_(1u << kHashBits, -1),
+          prev_(kLh5WindowSize, -1) {}
 
     void insert(size_t pos) {
         if (pos + kMinMatch > size_) return;

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct Lh5EncodeOptions {
-    int max_chain = 1024;     // candidates looked at per position
+    int max_chain = 1024;      // candidates looked at per position
     int block_symbols = 16384; // literal/length symbols per Huffman block
 };
 

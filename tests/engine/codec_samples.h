@@ -22,8 +22,8 @@ inline std::vector<uint8_t> random_bytes(size_t size, uint64_t seed = 0x9E3779B9
 
 // Words with a skewed frequency, in lines of CR LF text.
 inline std::vector<uint8_t> text(size_t size, uint64_t seed = 12345) {
-    static const char* const words[] = {"the",     "installer", "drive",  "of",      "file",   "and",
-                                        "library", "PAKVERO",   "script", "to",      "a",      "DOS",
+    static const char* const words[] = {"the",     "installer", "drive",  "of",         "file", "and",
+                                        "library", "PAKVERO",   "script", "to",         "a",    "DOS",
                                         "window",  "is",        "member", "CONFIG.SYS", "copy", "@If"};
     std::vector<uint8_t> out;
     size_t column = 0;
@@ -50,11 +50,17 @@ inline std::vector<uint8_t> binary(size_t size, uint64_t seed = 777) {
     while (out.size() < size) {
         const uint64_t r = next_random(seed);
         switch (r % 5) {
-        case 0: out.insert(out.end(), {0x55, 0x8B, 0xEC, 0x83, 0xEC, static_cast<uint8_t>(r >> 8 & 0x1E)}); break;
-        case 1: out.insert(out.end(), {static_cast<uint8_t>(r >> 16), static_cast<uint8_t>(r >> 24 & 3), 0, 0}); break;
+        case 0:
+            out.insert(out.end(), {0x55, 0x8B, 0xEC, 0x83, 0xEC, static_cast<uint8_t>(r >> 8 & 0x1E)});
+            break;
+        case 1:
+            out.insert(out.end(), {static_cast<uint8_t>(r >> 16), static_cast<uint8_t>(r >> 24 & 3), 0, 0});
+            break;
         case 2: out.insert(out.end(), static_cast<size_t>(r >> 40 & 15), uint8_t{0}); break;
         case 3: out.push_back(static_cast<uint8_t>(r >> 32)); break;
-        default: out.insert(out.end(), {0xE8, static_cast<uint8_t>(r >> 8), static_cast<uint8_t>(r >> 12), 0xFF}); break;
+        default:
+            out.insert(out.end(), {0xE8, static_cast<uint8_t>(r >> 8), static_cast<uint8_t>(r >> 12), 0xFF});
+            break;
         }
     }
     out.resize(size);

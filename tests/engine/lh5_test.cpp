@@ -12,7 +12,8 @@ namespace {
 
 // The installer's view of a stream's end: one byte FFh past it, then nothing.
 Lh5Status expand(const std::vector<uint8_t>& z, size_t size, std::vector<uint8_t>& out) {
-    return lh5_expand(z.data(), z.size(), static_cast<uint32_t>(z.size() + 2), static_cast<uint32_t>(size), out);
+    return lh5_expand(z.data(), z.size(), static_cast<uint32_t>(z.size() + 2), static_cast<uint32_t>(size),
+                      out);
 }
 
 // A plain stream: zero bits after its end, so that only the codes decide.
@@ -20,7 +21,9 @@ Lh5Status expand_plain(const std::vector<uint8_t>& z, size_t size, std::vector<u
     return lh5_expand(z.data(), z.size(), static_cast<uint32_t>(z.size()), static_cast<uint32_t>(size), out);
 }
 
-std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 struct RoundTrip {
     const char* name;
@@ -34,12 +37,14 @@ std::vector<RoundTrip> round_trips() {
         {"one byte", {0x41}},
         {"two bytes", {0x00, 0xFF}},
         {"run", std::vector<uint8_t>(100000, 'A')},
-        {"two-byte pattern", [] {
+        {"two-byte pattern",
+         [] {
              std::vector<uint8_t> v;
              for (int i = 0; i < 50000; ++i) v.insert(v.end(), {'a', 'b'});
              return v;
          }()},
-        {"all byte values", [] {
+        {"all byte values",
+         [] {
              std::vector<uint8_t> v;
              for (int r = 0; r < 40; ++r)
                  for (int i = 0; i < 256; ++i) v.push_back(static_cast<uint8_t>(i * 7 + r));
@@ -49,8 +54,8 @@ std::vector<RoundTrip> round_trips() {
         {"binary", binary(300000)},
         {"incompressible", random_bytes(100000)},
         {"window edge", concat({random_bytes(8191), random_bytes(8191), random_bytes(30, 5)})},
-        {"10 MB mixed", concat({text(3000000), binary(3000000), random_bytes(1000000), std::vector<uint8_t>(500000, 0),
-                                text(2500000, 99)})},
+        {"10 MB mixed", concat({text(3000000), binary(3000000), random_bytes(1000000),
+                                std::vector<uint8_t>(500000, 0), text(2500000, 99)})},
     };
 }
 
@@ -128,7 +133,9 @@ TEST(Lh5, RefusesDamagedCodes) {
     };
     const std::vector<Case> cases = {
         // Code-length code: four lengths of 1 (Kraft sum 2, 0 in 16 bits).
-        {"over-full, sum wraps", {{16, 1}, {5, 4}, {3, 1}, {3, 1}, {3, 1}, {2, 0}, {3, 1}}, Lh5Status::BadTable},
+        {"over-full, sum wraps",
+         {{16, 1}, {5, 4}, {3, 1}, {3, 1}, {3, 1}, {2, 0}, {3, 1}},
+         Lh5Status::BadTable},
         {"over-full", {{16, 1}, {5, 3}, {3, 1}, {3, 1}, {3, 1}, {2, 0}}, Lh5Status::BadTable},
         {"incomplete", {{16, 1}, {5, 1}, {3, 1}}, Lh5Status::BadTable},
         {"no code at all", {{16, 1}, {5, 2}, {3, 0}, {3, 0}}, Lh5Status::BadTable},
@@ -137,13 +144,18 @@ TEST(Lh5, RefusesDamagedCodes) {
         {"too many code-length lengths", {{16, 1}, {5, 20}}, Lh5Status::BadTable},
         {"single code-length symbol out of range", {{16, 1}, {5, 0}, {5, 19}}, Lh5Status::BadTable},
         {"too many literal lengths", {{16, 1}, {5, 0}, {5, 5}, {9, 511}}, Lh5Status::BadTable},
-        {"single literal symbol out of range", {{16, 1}, {5, 0}, {5, 0}, {9, 0}, {9, 510}}, Lh5Status::BadTable},
+        {"single literal symbol out of range",
+         {{16, 1}, {5, 0}, {5, 0}, {9, 0}, {9, 510}},
+         Lh5Status::BadTable},
         // Code-length code 0, 1, 2, 3 at 2 bits each; then a run of 531 zero lengths.
         {"zero run past the alphabet",
          {{16, 1}, {5, 4}, {3, 2}, {3, 2}, {3, 2}, {2, 0}, {3, 2}, {9, 510}, {2, 2}, {9, 511}},
          Lh5Status::BadTable},
-        {"too many distance lengths", {{16, 1}, {5, 0}, {5, 0}, {9, 0}, {9, 'a'}, {4, 15}}, Lh5Status::BadTable},
-        {"single distance class out of range", {{16, 1}, {5, 0}, {5, 0}, {9, 0}, {9, 'a'}, {4, 0}, {4, 14}},
+        {"too many distance lengths",
+         {{16, 1}, {5, 0}, {5, 0}, {9, 0}, {9, 'a'}, {4, 15}},
+         Lh5Status::BadTable},
+        {"single distance class out of range",
+         {{16, 1}, {5, 0}, {5, 0}, {9, 0}, {9, 'a'}, {4, 0}, {4, 14}},
          Lh5Status::BadTable},
     };
     for (const Case& c : cases) {
@@ -176,8 +188,10 @@ TEST(Lh5, SurvivesEveryBitFlip) {
         std::vector<uint8_t> bad = z;
         bad[bit / 8] ^= static_cast<uint8_t>(0x80 >> (bit % 8));
         const Lh5Status s = expand(bad, data.size(), out);
-        if (s != Lh5Status::Ok) ++refused;
-        else EXPECT_EQ(out.size(), data.size());
+        if (s != Lh5Status::Ok)
+            ++refused;
+        else
+            EXPECT_EQ(out.size(), data.size());
     }
     EXPECT_GT(refused, 0);
 }

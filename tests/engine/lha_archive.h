@@ -29,7 +29,9 @@ struct Member {
 inline uint32_t le32(const uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 // The members of an archive; stops at the end mark or at anything it does not understand.
 inline std::vector<Member> members(const std::vector<uint8_t>& a) {
@@ -73,7 +75,8 @@ inline std::vector<Member> members(const std::vector<uint8_t>& a) {
 
 // A level-0 archive holding one member.
 inline std::vector<uint8_t> wrap_level0(const std::string& name, const std::string& method,
-                                        const std::vector<uint8_t>& packed, const std::vector<uint8_t>& original) {
+                                        const std::vector<uint8_t>& packed,
+                                        const std::vector<uint8_t>& original) {
     std::vector<uint8_t> h = {0, 0};
     h.insert(h.end(), method.begin(), method.end());
     auto put32 = [&](uint32_t v) {
@@ -82,8 +85,8 @@ inline std::vector<uint8_t> wrap_level0(const std::string& name, const std::stri
     put32(static_cast<uint32_t>(packed.size()));
     put32(static_cast<uint32_t>(original.size()));
     put32(0x21A42000); // 1996-05-04 04:00:00 in DOS form
-    h.push_back(0x20);  // archive attribute
-    h.push_back(0);     // level 0
+    h.push_back(0x20); // archive attribute
+    h.push_back(0);    // level 0
     h.push_back(static_cast<uint8_t>(name.size()));
     h.insert(h.end(), name.begin(), name.end());
     const uint16_t crc = crc16_arc(original.data(), original.size());

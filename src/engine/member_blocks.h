@@ -1,0 +1,25 @@
+// The integrity layer around a compressed member: its stored bytes are blocks of 4,096 bytes (the last
+// one shorter), each its payload followed by the payload's CRC, high byte first, so that the CRC of a
+// whole block is 0. The payloads joined form the -lh5- stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr size_t kMemberBlock = 4096;
+constexpr size_t kMemberPayload = kMemberBlock - 2;
+
+// The stored form of a stream.
+std::vector<uint8_t> add_block_crcs(const uint8_t* payload, size_t size);
+
+// Stored size of a payload of size bytes.
+inline size_t stored_size_of(size_t payload) {
+    return payload + 2 * ((payload + kMemberPayload - 1) / kMemberPayload);
+}
+
+// Checks every block of data (size bytes, starting at a block boundary) and closes the gaps that the
+// CRCs leave, so that data begins with the payload; returns the payload's size. With checking off the
+// CRCs are dropped unseen. A block whose CRC is not 0, or one too short to hold a CRC, makes it return
+// false, with the index of that block in bad_block.
+bool strip_block_crcs(uint8_t* data, size_t size, bool check, size_t& payload, size_t& bad_block);
