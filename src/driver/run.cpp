@@ -3,11 +3,13 @@
 #include "driver/buffers.h"
 #include "driver/switches.h"
 #include "driver/version.h"
+#include "engine/file_ops.h"
 #include "platform/machine.h"
 #include "runtime/alloc.h"
 #include "runtime/critical_error.h"
 #include "runtime/exit_hooks.h"
 #include "script/project.h"
+#include "ui/screen.h"
 
 #include <cctype>
 #include <cstdio>
@@ -43,14 +45,11 @@ char* keep_program_path() {
 char* read_start_directory() {
     char* dir = nullptr;
     EMemCalloc(&dir, 1, kStartDirectorySize, "main");
-    // The current drive's directory as DOS gives it, drive and root added (EGetCWD's form).
-    char path[64] = {};
-    uint8_t drive = dos_get_drive();
-    dos_getcwd(0, path);
-    std::snprintf(dir, kStartDirectorySize - 1, "%c:\\%s", 'A' + drive, path);
+    // One byte is kept back for the backslash.
+    EGetCWD(&dir, dir, kStartDirectorySize - 1, nullptr);
     for (char* p = dir; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     size_t length = std::strlen(dir);
-    if (dir[length - 1] != '\\' && length + 1 < kStartDirectorySize) dir[length] = '\\';
+    if (length > 0 && dir[length - 1] != '\\') dir[length] = '\\';
     return dir;
 }
 
@@ -83,9 +82,9 @@ int pakvero_main(int argc, char** argv) {
     the_project = run.project;
     add_exit_hook(EMemFreeAll);
 
-    // Screen: vinit(switches.video_word), the restore_screen exit hook and the banner attribute join here.
-    (void)switches.video_word;
-    run.banner_attr = 0x1F;
+    vinit(switches.video_word);
+    add_exit_hook(restore_screen);
+    run.banner_attr = screen().mono ? 0x0F : 0x1F;
 
     // The interrupt handling; install_handlers takes this over with the Ctrl-Break handler.
     dos_set_critical_handler(critical_error_handler);

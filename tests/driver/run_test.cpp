@@ -86,4 +86,27 @@ TEST_F(Run, PlainRunLeavesWithTheExitCodeAndReleasesEverything) {
     set_exit_code(0);
 }
 
+TEST_F(Run, ALoneVideoWordChoosesTheScreenAndTheBannerAttribute) {
+    struct Case {
+        std::vector<std::string> args;
+        uint8_t banner_attr;
+        bool low_memory;
+    } cases[] = {
+        {{"MONO"}, 0x0F, false},
+        {{"/mono"}, 0x0F, false},
+        {{"-l", "MONO"}, 0x1F, true},
+        {{"MONO", "-l"}, 0x1F, false},
+        {{"-l"}, 0x1F, true},
+        {{"-r"}, 0x1F, false},
+        {{}, 0x1F, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0] + " of " + std::to_string(c.args.size()));
+        Outcome o = run_main(c.args);
+        EXPECT_EQ(o.ending.status, 0);
+        EXPECT_EQ(run_state.banner_attr, c.banner_attr);
+        EXPECT_EQ(run_state.low_memory, c.low_memory);
+    }
+}
+
 } // namespace
