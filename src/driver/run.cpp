@@ -4,11 +4,14 @@
 #include "driver/switches.h"
 #include "driver/version.h"
 #include "engine/file_ops.h"
+#include "platform/frontend.h"
 #include "platform/machine.h"
 #include "runtime/alloc.h"
 #include "runtime/critical_error.h"
 #include "runtime/exit_hooks.h"
 #include "script/project.h"
+#include "ui/break_handler.h"
+#include "ui/frame.h"
 #include "ui/screen.h"
 
 #include <cctype>
@@ -74,6 +77,8 @@ int pakvero_main(int argc, char** argv) {
 
     // A malformed machine profile or drive map is refused before anything runs.
     machine_or_stop();
+    // The terminal or the key script, once the profile has said what the PC's screen is.
+    frontend_start();
 
     run.program_path = keep_program_path();
     run.start_directory = read_start_directory();
@@ -86,11 +91,10 @@ int pakvero_main(int argc, char** argv) {
     add_exit_hook(restore_screen);
     run.banner_attr = screen().mono ? 0x0F : 0x1F;
 
-    // The interrupt handling; install_handlers takes this over with the Ctrl-Break handler.
-    dos_set_critical_handler(critical_error_handler);
+    install_handlers();
 
     // The built-in variables (with the start drive and directory) join here.
-    // draw_frame joins here.
+    draw_frame();
     // open_data joins here: the script handle, from the program path under DOS 3 or later.
 
     init(run.low_memory);

@@ -1,11 +1,10 @@
 #include "platform/bios_adapter.h"
 
-#include "platform/video.h"
+#include "platform/machine.h"
 
 namespace {
 
 struct AdapterState {
-    AdapterFacts facts;
     unsigned retrace_reads = 0;
     uint8_t gc_index = 0;
     uint8_t gc_regs[16] = {};
@@ -16,48 +15,47 @@ AdapterState& adapter() {
     return state;
 }
 
-bool has_ega_bios(const AdapterFacts& f) {
-    return f.adapter == "vga" || f.adapter == "ega";
+const VideoProfile& facts() {
+    return machine().video;
+}
+
+bool has_ega_bios() {
+    return facts().adapter == "vga" || facts().adapter == "ega";
 }
 
 } // namespace
 
-const AdapterFacts& adapter_facts() {
-    return adapter().facts;
-}
-
-void set_adapter_facts(const AdapterFacts& facts) {
-    AdapterState& a = adapter();
-    a = AdapterState{};
-    a.facts = facts;
-    video_reset();
+void adapter_reset() {
+    adapter() = AdapterState{};
 }
 
 void bios_ega_info(uint8_t& bh_mono, uint8_t& bl_memory, uint8_t& ch_features, uint8_t& cl_switches) {
-    const AdapterFacts& f = adapter().facts;
-    if (!has_ega_bios(f)) return;
-    uint8_t sw = f.ega_switches;
-    bh_mono = (sw == 4 || sw == 5 || sw == 10 || sw == 11) ? 1 : 0;
+    if (!has_ega_bios()) return;
+    const VideoProfile& f = facts();
+    bh_mono = f.monitor == "mono" ? 1 : 0;
     int code = f.memory_kb / 64 - 1;
     bl_memory = static_cast<uint8_t>(code < 0 ? 0 : code > 3 ? 3 : code);
     ch_features = 0;
-    cl_switches = sw;
+    cl_switches = f.ega_switches;
 }
 
 uint8_t bios_ega_state_byte() {
-    return adapter().facts.bios_state_byte;
+    return facts().bios_state_byte;
 }
 
 uint8_t port_in(uint16_t port) {
     AdapterState& a = adapter();
+    bool vga = facts().adapter == "vga";
     switch (port) {
     case 0x3DA:
         ++a.retrace_reads;
-        if (a.facts.adapter == "mda") return 0xFF; // nothing answers there
-        // The retrace bit comes up once in a few reads, as a beam would.
+        if (facts().adapter == "mda") return 0xFF; // nothing answers there
+        // An adapter that shows snow lets the program see the retrace only once in a while, as the beam
+        // goes; any other one may be written at any time.
+        if (!facts().retrace_snow) return 0x09;
         return (a.retrace_reads % 8 == 0) ? 0x09 : 0x00;
-    case 0x3CE: return a.facts.adapter == "vga" ? a.gc_index : 0xFF;
-    case 0x3CF: return a.facts.adapter == "vga" ? a.gc_regs[a.gc_index & 15] : 0xFF; // write-only on EGA
+    case 0x3CE: return vga ? a.gc_index : 0xFF;
+    case 0x3CF: return vga ? a.gc_regs[a.gc_index & 15] : 0xFF; // write-only on the EGA
     default: return 0xFF;
     }
 }

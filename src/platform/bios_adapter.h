@@ -1,22 +1,9 @@
 // The display adapter of the virtual PC as the BIOS and the ports show it: the EGA/VGA configuration
 // call, the EGA state byte of the BIOS data area, the CGA status port with its retrace bit and the
-// graphics-controller ports. The facts come from the machine profile's video record.
+// graphics-controller ports. The facts are those of the machine profile's video record.
 #pragma once
 
 #include <cstdint>
-#include <string>
-
-struct AdapterFacts {
-    std::string adapter = "vga"; // "vga", "ega", "cga", "mda"
-    uint8_t ega_switches = 9;
-    uint16_t memory_kb = 256;
-    uint8_t start_mode = 3;
-    uint8_t bios_state_byte = 0x60;
-    bool retrace_snow = false;
-};
-
-const AdapterFacts& adapter_facts();
-void set_adapter_facts(const AdapterFacts& facts); // tests; also resets the video state
 
 // INT 10h function 12h, sub-function 10h. An adapter without the EGA BIOS leaves the registers as the
 // caller set them (BL = 10h on entry is the usual test).
@@ -30,3 +17,4 @@ uint8_t bios_ega_state_byte();
 uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 unsigned retrace_port_reads(); // how often 3DAh was read since the last reset (tests)
+void adapter_reset();          // power-on state of the ports

@@ -1,6 +1,7 @@
 #include "platform/video.h"
 
 #include "platform/bios_adapter.h"
+#include "platform/machine.h"
 
 #include <cstring>
 
@@ -60,10 +61,11 @@ void video_reset() {
     v.started = true;
     blank(v.mono_ram);
     blank(v.colour_ram);
-    v.mode = adapter_facts().start_mode;
+    v.mode = machine().video.start_mode;
     v.row = v.col = 0;
     v.shape = default_shape(v.mode);
     v.beeps = 0;
+    adapter_reset();
 }
 
 void bios_set_mode(uint8_t mode) {

@@ -1,5 +1,6 @@
 #include "ui/kick_text.h"
 
+#include "runtime/alloc.h"
 #include "ui/prompts.h"
 #include "ui/window.h"
 
@@ -46,8 +47,13 @@ bool g_showing = false;
 
 bool kick_char() {
     if (g_showing) return false;
-    g_showing = true;
-    char line[80];
+    // Cleared however the showing ends: Esc there ends the run.
+    struct Showing {
+        Showing() { g_showing = true; }
+        ~Showing() { g_showing = false; }
+    } showing;
+    char* line = nullptr;
+    EMemCalloc(&line, 1, 80, "kick_char");
     int n = 0;
     uint8_t prev = kStart;
     for (uint8_t stored : kText) {
@@ -65,6 +71,6 @@ bool kick_char() {
         wputs(error_box, "%s", line);
         n = 0;
     }
-    g_showing = false;
+    EMemFree(&line);
     return true;
 }

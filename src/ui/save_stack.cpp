@@ -1,17 +1,16 @@
 #include "ui/save_stack.h"
 
+#include "runtime/alloc.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace {
 
 struct SavedRect {
     int top, left, bottom, right;
-    std::vector<uint8_t> cells;
+    uint8_t* cells;
     int16_t win_top, win_left, win_bottom, win_right;
     int cursor_row, cursor_col;
     uint16_t shape;
@@ -49,7 +48,12 @@ bool scr_push(int top, int left, int bottom, int right) {
     SavedRect& e = st.entries[st.depth];
     int width = right >= left ? right - left + 1 : 0;
     int height = bottom >= top ? bottom - top + 1 : 0;
-    e.cells.assign(static_cast<size_t>(width * height * 2), 0);
+    uint8_t* cells = nullptr;
+    if (width * height == 0 || EMemCalloc(&cells, static_cast<uint16_t>(width * height), 2, nullptr) != 0) {
+        st.error = "Not enough memory: screen.scr_push";
+        return false;
+    }
+    e.cells = cells;
     e.top = top;
     e.left = left;
     e.bottom = bottom;
@@ -62,7 +66,7 @@ bool scr_push(int top, int left, int bottom, int right) {
     e.shape = get_cursor_shape();
     e.attr = s.attr;
     e.attr2 = s.attr2;
-    for (int r = 0; r < height; ++r) video_read(top + r, left, e.cells.data() + r * width * 2, width);
+    for (int r = 0; r < height; ++r) video_read(top + r, left, e.cells + r * width * 2, width);
     ++st.depth;
     return true;
 }
@@ -77,7 +81,7 @@ void scr_pop() {
     SavedRect& e = st.entries[--st.depth];
     int width = e.right >= e.left ? e.right - e.left + 1 : 0;
     int height = e.bottom >= e.top ? e.bottom - e.top + 1 : 0;
-    for (int r = 0; r < height; ++r) video_write(e.top + r, e.left, e.cells.data() + r * width * 2, width);
+    for (int r = 0; r < height; ++r) video_write(e.top + r, e.left, e.cells + r * width * 2, width);
     Screen& s = screen();
     set_cursor(e.cursor_row, e.cursor_col);
     set_cursor_shape(e.shape);
@@ -87,8 +91,7 @@ void scr_pop() {
     s.left = e.win_left;
     s.bottom = e.win_bottom;
     s.right = e.win_right;
-    e.cells.clear();
-    e.cells.shrink_to_fit();
+    EMemFree(&e.cells);
 }
 
 int scr_depth() {
@@ -97,8 +100,6 @@ int scr_depth() {
 
 void scr_reset() {
     SaveStack& st = stack();
-    while (st.depth > 0) {
-        st.entries[--st.depth].cells.clear();
-    }
+    st.depth = 0;
     st.error = nullptr;
 }

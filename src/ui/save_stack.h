@@ -9,4 +9,4 @@ bool scr_push(int top, int left, int bottom, int right);
 const char* scr_push_error();
 void scr_pop(); // an empty stack ends the run
 int scr_depth();
-void scr_reset(); // drops every entry (start-up and tests)
+void scr_reset(); // an empty stack (vinit); the old entries' cells are left to the release at exit

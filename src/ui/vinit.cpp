@@ -1,5 +1,7 @@
 #include "platform/bios_adapter.h"
+#include "platform/frontend.h"
 #include "platform/video.h"
+#include "ui/list.h"
 #include "ui/save_stack.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -132,6 +134,7 @@ void vinit(const char* word) {
     s = Screen{};
     windows_reset();
     scr_reset();
+    list_reset();
     probe(s);
 
     if (word && (*word == '-' || *word == '/')) ++word;
@@ -174,6 +177,7 @@ void vinit(const char* word) {
 }
 
 void restore_screen() {
+    frontend_log_screen("exit");
     Screen& s = screen();
     if (bios_get_mode() != s.start_mode) bios_set_mode(s.start_mode);
     s.attr = s.start_attr;
@@ -181,4 +185,6 @@ void restore_screen() {
     clear_window();
     s.mode = bios_get_mode();
     set_cursor_shape(s.start_shape);
+    // The terminal goes back to how it was found.
+    frontend_stop();
 }

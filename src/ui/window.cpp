@@ -1,5 +1,6 @@
 #include "ui/window.h"
 
+#include "runtime/alloc.h"
 #include "runtime/fatal.h"
 #include "ui/prompts.h"
 #include "ui/save_stack.h"
@@ -15,8 +16,8 @@ int error_box, notice_box, question_box, retry_box, pause_box, input_box, file_b
 namespace {
 
 struct WindowTable {
-    Window slots[kWindowSlots];
-    int used = 0; // the last slot handed out
+    Window** slots = nullptr; // kWindowSlots records; slot 0 (the screen) has none
+    int used = 0;             // the last slot handed out
 };
 
 WindowTable& table() {
@@ -24,17 +25,16 @@ WindowTable& table() {
     return t;
 }
 
-char* copy_text(const char* text, size_t length) {
-    char* copy = new char[length + 1];
+char* copy_text(const char* text, size_t length, const char* tag) {
+    char* copy = nullptr;
+    EMemCalloc(&copy, 1, static_cast<uint16_t>(length + 1), tag);
     std::memcpy(copy, text, length);
-    copy[length] = 0;
     return copy;
 }
 
 void free_lines(Window& w) {
     for (char*& line : w.lines) {
-        delete[] line;
-        line = nullptr;
+        if (line) EMemFree(&line);
     }
     w.line_count = 0;
 }
@@ -46,7 +46,7 @@ void add_line(Window& w, const char* text, size_t length) {
         return;
     }
     if (w.line_count >= kBoxLines) return; // more than a box can ever show
-    w.lines[w.line_count++] = copy_text(text, length);
+    w.lines[w.line_count++] = copy_text(text, length, "wputs: Allocating space for formatted string");
 }
 
 // Tabs become spaces up to the next tab column, counted from the start of the text.
@@ -67,17 +67,13 @@ std::string expand_tabs(const char* text) {
 } // namespace
 
 Window* window_record(int slot) {
-    if (slot <= 0 || slot >= kWindowSlots) return nullptr;
-    return &table().slots[slot];
+    if (slot <= 0 || slot >= kWindowSlots || !table().slots) return nullptr;
+    return table().slots[slot];
 }
 
 void windows_reset() {
     WindowTable& t = table();
-    for (Window& w : t.slots) {
-        free_lines(w);
-        delete[] w.title;
-        w = Window{};
-    }
+    EMemCalloc(&t.slots, kWindowSlots, sizeof(Window*), "vinit");
     t.used = 0;
 }
 
@@ -85,15 +81,17 @@ int set_window(int centre_row, int centre_col, uint8_t attr, int border_style, b
                const char* title) {
     WindowTable& t = table();
     if (t.used + 1 >= kWindowSlots) diag_stop("Diagnostic Error: too many windows, set_window");
+    if (!t.slots) windows_reset();
     int slot = ++t.used;
-    Window& w = t.slots[slot];
+    EMemCalloc(&t.slots[slot], 1, sizeof(Window), "Not enough memory: screen.set_window");
+    Window& w = *t.slots[slot];
     w = Window{};
     w.top = w.bottom = w.centre_row = static_cast<int16_t>(centre_row);
     w.left = w.right = w.centre_col = static_cast<int16_t>(centre_col);
     w.flags = static_cast<uint8_t>(kBoxAutoSize | (shadow ? kBoxShadow : 0));
     w.attr = attr;
     w.border_style = static_cast<uint16_t>(border_style);
-    if (title) w.title = copy_text(title, std::strlen(title));
+    if (title) w.title = copy_text(title, std::strlen(title), "Not enough memory: screen.set_window 2");
     return slot;
 }
 
@@ -233,4 +231,11 @@ void set_box_cursor(int slot, int row, int col) {
         w->cursor_row = static_cast<int16_t>(row);
         w->cursor_col = static_cast<int16_t>(col);
     }
+}
+
+void set_box_title(int slot, const char* title) {
+    Window* w = window_record(slot);
+    if (!w) return;
+    if (w->title) EMemFree(&w->title);
+    if (title) w->title = copy_text(title, std::strlen(title), "Not enough memory: screen.set_window 2");
 }

@@ -43,4 +43,6 @@ void set_box_centre(int slot, int row, int col);
 int box_centre_row(int slot);
 int box_centre_col(int slot);
 void set_box_cursor(int slot, int row, int col);
-void windows_reset(); // the empty table (vinit)
+void set_box_title(int slot, const char* title); // a copy; null for none
+// A new, empty table (vinit). The records of the old one are left to the allocator's release at exit.
+void windows_reset();

@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/video.h"
+#include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 #include "ui/key_reader.h"
 #include "ui/screen.h"
@@ -81,6 +82,7 @@ inline void push_text(const char* text) {
 
 // A colour screen as the run starts it, an empty key queue, and the end of the run thrown as HostExit.
 inline void start_ui(const char* word = nullptr) {
+    EMemFreeAll();
     set_exit_trap(true);
     clear_exit_hooks();
     set_exit_code(0);

@@ -1,0 +1,14 @@
+// The terminal front end (ncursesw): shows the video memory with code page 437 as Unicode and the 16
+// DOS colours, redrawing only cells that changed since the last refresh; shows and shapes the cursor;
+// decodes keys into BIOS pairs; turns Ctrl-C into the break signal; asks for a larger window when the
+// terminal is smaller than 80 × 25. Text the program writes to its standard error stream appears on the
+// console, as on DOS, and again on the host's standard error once the terminal is given back.
+#pragma once
+
+#include <string>
+
+bool terminal_start(std::string& error); // false: no usable terminal
+void terminal_stop();                    // always leaves the terminal as it was found; idempotent
+void terminal_suspend();
+void terminal_resume();
+void terminal_refresh(); // puts the changed cells on the terminal now
