@@ -6,6 +6,8 @@
 #include "platform/handle_table.h"
 #include "platform/search_table.h"
 
+#include <unistd.h>
+
 DosState& dos_state() {
     static DosState state;
     if (!state.booted) {
@@ -17,6 +19,8 @@ DosState& dos_state() {
 
 void dos_boot() {
     DosState& s = dos_state();
+    for (auto& f : s.handles)
+        if (f && f->fd >= 0) close(f->fd);
     s.handles.clear();
     s.searches.clear();
     s.critical = nullptr;

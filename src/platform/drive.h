@@ -27,7 +27,8 @@ class Drive {
     const DriveProfile& profile() const { return profile_; }
     DriveProfile& profile() { return profile_; }
 
-    // The entry a path names ("\" itself is not an entry: PathNotFound... callers handle the root).
+    // The entry a path names: FileNotFound when the last name is missing (and for the root, which is
+    // no entry), PathNotFound when a directory on the way is.
     virtual DosError find(const std::string& path, DriveEntry& entry) = 0;
     // Every visible entry of a directory, "." and ".." first below the root.
     virtual DosError list(const std::string& dir, std::vector<DriveEntry>& entries) = 0;
@@ -42,6 +43,8 @@ class Drive {
     virtual DosError set_attr(const std::string& path, uint8_t attr) = 0;
     // Capacity and free bytes, as enforced when the profile sets them.
     virtual void space(uint64_t& total, uint64_t& free) = 0;
+    // Bytes a write may still add when the profile sets the free space; -1 when the host decides.
+    virtual int64_t free_limit() = 0;
     // A file on this drive grew (or shrank, negative) by bytes through DOS.
     virtual void charge(int64_t bytes) = 0;
     // The host path of a DOS directory, for running programs in it; "" when it cannot be reached.

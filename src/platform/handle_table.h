@@ -22,3 +22,9 @@ struct OpenFile {
 // DOS's own limit without FILES= raised: 20 handles per process, 0-4 taken by the standard devices.
 constexpr int kHandleLimit = 20;
 constexpr int kFirstFileHandle = 5;
+
+// A free handle for file (kNoHandle and TooManyOpenFiles when the table is full).
+DosError handle_open(std::unique_ptr<OpenFile> file, DosHandle& handle);
+// The open file of a handle, or null (InvalidHandle recorded as the last error).
+OpenFile* handle_get(DosHandle handle);
+void handle_release(DosHandle handle);

@@ -17,6 +17,9 @@ struct DriveProfile {
     bool no_disk = false;         // every access raises critical error 2 (drive not ready)
     bool write_protected = false; // every write raises critical error 0
     bool read_only = false;       // mapped read-only (the program's own directory when no drive holds it)
+    // One extra root entry: the DOS name under which a host file that is no 8.3 name is seen (the
+    // program's own file on its read-only mapping).
+    std::string alias_dos, alias_host;
     // Enforced sizes in bytes; -1 = what the host file system reports.
     int64_t capacity = -1;
     int64_t free = -1;

@@ -7,7 +7,9 @@ namespace {
 bool g_exit_trap = false;
 }
 
-void set_exit_trap(bool throw_instead) { g_exit_trap = throw_instead; }
+void set_exit_trap(bool throw_instead) {
+    g_exit_trap = throw_instead;
+}
 
 void host_exit(int status) {
     std::fflush(stdout);

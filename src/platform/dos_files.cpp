@@ -1,0 +1,208 @@
+// Handles: create, create new, open, read, write, seek, commit, close, file date and time (3Ch, 5Bh,
+// 3Dh, 3Fh, 40h, 42h, 68h, 3Eh, 5700h/5701h).
+#include "platform/dos.h"
+#include "platform/dos_devices.h"
+#include "platform/dos_state.h"
+#include "platform/drive.h"
+#include "platform/drive_table.h"
+#include "platform/handle_table.h"
+#include "platform/host_attr.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+DosError open_device(const DosPath& p, uint8_t mode, DosHandle& handle) {
+    if (!dos_is_nul(p)) return dos_fail(DosError::AccessDenied);
+    auto file = std::make_unique<OpenFile>();
+    file->device = DeviceKind::Nul;
+    file->drive = p.drive;
+    file->mode = mode;
+    file->path = p.path;
+    return handle_open(std::move(file), handle);
+}
+
+DosError open_file(const char* path, uint8_t mode, bool create, bool must_be_new, uint8_t attr,
+                   DosHandle& handle) {
+    dos_enter();
+    handle = kNoHandle;
+    if (!create && mode > kOpenReadWrite) return dos_fail(DosError::InvalidAccessCode);
+    DosPath p;
+    Drive* drive = nullptr;
+    DosError e = drive_prepare(path, false, create, p, drive);
+    if (e != DosError::None) return e;
+    if (dos_device_path(p, *drive)) return open_device(p, mode, handle);
+    int fd = -1;
+    e = create ? drive->create(p.path, attr, must_be_new, fd) : drive->open(p.path, mode, fd);
+    if (e != DosError::None) return dos_fail(e);
+    auto file = std::make_unique<OpenFile>();
+    file->fd = fd;
+    file->drive = p.drive;
+    file->mode = mode;
+    file->path = p.path;
+    file->written = create;
+    return handle_open(std::move(file), handle);
+}
+
+// The data of a file on a drive that may have lost its disk since the file was opened.
+DosError data_ready(const OpenFile& f, bool write) {
+    if (f.device != DeviceKind::None) return DosError::None;
+    return drive_ready(f.drive, write, kCritAreaData);
+}
+
+off_t file_size(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 ? st.st_size : 0;
+}
+
+} // namespace
+
+DosError dos_create(const char* path, uint8_t attr, DosHandle& handle) {
+    return open_file(path, kOpenReadWrite, true, false, attr, handle);
+}
+
+DosError dos_create_new(const char* path, uint8_t attr, DosHandle& handle) {
+    return open_file(path, kOpenReadWrite, true, true, attr, handle);
+}
+
+DosError dos_open(const char* path, uint8_t mode, DosHandle& handle) {
+    // The sharing and inheritance bits above the access code mean nothing to a single program.
+    return open_file(path, mode & 0x07, false, false, 0, handle);
+}
+
+DosError dos_close(DosHandle handle) {
+    dos_enter();
+    OpenFile* f = handle_get(handle);
+    if (!f) return DosError::InvalidHandle;
+    if (f->fd >= 0) {
+        struct stat st {};
+        if (f->written && fstat(f->fd, &st) == 0) {
+            uint8_t attr = host_get_attr(f->fd, st);
+            if (!(attr & kAttrArchive)) host_set_attr(f->fd, st, static_cast<uint8_t>(attr | kAttrArchive));
+        }
+        if (f->time_set) { // later writes must not move the date the program gave
+            time_t when = host_time_from_dos(f->date, f->time);
+            struct timespec times[2] = {{when, 0}, {when, 0}};
+            futimens(f->fd, times);
+        }
+        close(f->fd);
+    }
+    handle_release(handle);
+    return DosError::None;
+}
+
+DosError dos_read(DosHandle handle, void* buffer, uint16_t count, uint16_t& done) {
+    dos_enter();
+    done = 0;
+    OpenFile* f = handle_get(handle);
+    if (!f) return DosError::InvalidHandle;
+    if (f->mode == kOpenWrite) return dos_fail(DosError::AccessDenied);
+    DosError e = data_ready(*f, false);
+    if (e != DosError::None) return e;
+    if (f->fd < 0) return DosError::None; // devices read as empty
+    char* out = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::read(f->fd, out + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return dos_fail(done ? DosError::None : DosError::AccessDenied);
+        if (n == 0) break;
+        done = static_cast<uint16_t>(done + n);
+    }
+    return DosError::None;
+}
+
+// A write of zero bytes sets the end of the file at the current position, as DOS does. A write
+// beyond the drive's free space is cut short: DOS reports the bytes it wrote and no error.
+DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_t& done) {
+    dos_enter();
+    done = 0;
+    OpenFile* f = handle_get(handle);
+    if (!f) return DosError::InvalidHandle;
+    if (f->mode == kOpenRead) return dos_fail(DosError::AccessDenied);
+    DosError e = data_ready(*f, true);
+    if (e != DosError::None) return e;
+    if (f->fd < 0) {
+        done = count;
+        return DosError::None;
+    }
+    Drive* drive = drive_get(f->drive);
+    off_t pos = lseek(f->fd, 0, SEEK_CUR);
+    off_t size = file_size(f->fd);
+    f->written = true;
+    if (count == 0) {
+        if (ftruncate(f->fd, pos) != 0) return dos_fail(DosError::AccessDenied);
+        if (drive) drive->charge(static_cast<int64_t>(pos) - size);
+        return DosError::None;
+    }
+    int64_t allowed = count;
+    int64_t growth = static_cast<int64_t>(pos) + count - size;
+    int64_t limit = drive ? drive->free_limit() : -1;
+    if (limit >= 0 && growth > limit) allowed = count - (growth - limit);
+    if (allowed < 0) allowed = 0;
+    const char* in = static_cast<const char*>(buffer);
+    while (done < allowed) {
+        ssize_t n = ::write(f->fd, in + done, static_cast<size_t>(allowed - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break; // the host disk is full: a short write, as on DOS
+        done = static_cast<uint16_t>(done + n);
+    }
+    off_t now = file_size(f->fd);
+    if (drive && now > size) drive->charge(now - size);
+    return DosError::None;
+}
+
+// Positions are 32-bit and wrap as DOS's do; a position before the start reads nothing.
+DosError dos_seek(DosHandle handle, int32_t offset, uint8_t origin, uint32_t& position) {
+    dos_enter();
+    OpenFile* f = handle_get(handle);
+    if (!f) return DosError::InvalidHandle;
+    if (origin > kSeekEnd) return dos_fail(DosError::InvalidFunction);
+    if (f->fd < 0) {
+        position = 0;
+        return DosError::None;
+    }
+    int64_t base = origin == kSeekSet ? 0 : origin == kSeekCur ? lseek(f->fd, 0, SEEK_CUR) : file_size(f->fd);
+    uint32_t target = static_cast<uint32_t>(base + offset);
+    if (lseek(f->fd, static_cast<off_t>(target), SEEK_SET) < 0) return dos_fail(DosError::InvalidFunction);
+    position = target;
+    return DosError::None;
+}
+
+DosError dos_commit(DosHandle handle) {
+    dos_enter();
+    OpenFile* f = handle_get(handle);
+    if (!f) return DosError::InvalidHandle;
+    if (f->fd >= 0) fsync(f->fd);
+    return DosError::None;
+}
+
+DosError dos_get_ftime(DosHandle handle, uint16_t& date, uint16_t& time) {
+    dos_enter();
+    OpenFile* f = handle_get(handle);
+    if (!f) return DosError::InvalidHandle;
+    struct stat st {};
+    time_t when = std::time(nullptr);
+    if (f->fd >= 0 && fstat(f->fd, &st) == 0) when = st.st_mtime;
+    host_dos_time(when, date, time);
+    return DosError::None;
+}
+
+DosError dos_set_ftime(DosHandle handle, uint16_t date, uint16_t time) {
+    dos_enter();
+    OpenFile* f = handle_get(handle);
+    if (!f) return DosError::InvalidHandle;
+    DosError e = data_ready(*f, true);
+    if (e != DosError::None) return e;
+    if (f->fd < 0) return DosError::None;
+    time_t when = host_time_from_dos(date, time);
+    struct timespec times[2] = {{when, 0}, {when, 0}};
+    if (futimens(f->fd, times) != 0) return dos_fail(DosError::AccessDenied);
+    f->time_set = true;
+    f->date = date;
+    f->time = time;
+    return DosError::None;
+}

@@ -1,0 +1,58 @@
+// Deleting, renaming and the attribute byte (41h, 56h, 4300h/4301h).
+#include "platform/dos.h"
+#include "platform/dos_devices.h"
+#include "platform/dos_state.h"
+#include "platform/drive.h"
+#include "platform/drive_table.h"
+
+namespace {
+
+DosError done(DosError e) {
+    return e == DosError::None ? e : dos_fail(e);
+}
+
+} // namespace
+
+DosError dos_delete(const char* path) {
+    dos_enter();
+    DosPath p;
+    Drive* drive = nullptr;
+    DosError e = drive_prepare(path, false, true, p, drive);
+    if (e != DosError::None) return e;
+    if (dos_device_path(p, *drive)) return dos_fail(DosError::AccessDenied);
+    return done(drive->remove(p.path));
+}
+
+DosError dos_rename(const char* from, const char* to) {
+    dos_enter();
+    DosPath a, b;
+    Drive* drive = nullptr;
+    Drive* target = nullptr;
+    DosError e = drive_prepare(from, false, true, a, drive);
+    if (e != DosError::None) return e;
+    e = drive_prepare(to, false, true, b, target);
+    if (e != DosError::None) return e;
+    if (a.drive != b.drive) return dos_fail(DosError::NotSameDevice);
+    if (dos_device_path(a, *drive) || dos_device_path(b, *drive)) return dos_fail(DosError::AccessDenied);
+    return done(drive->rename(a.path, b.path));
+}
+
+DosError dos_get_attr(const char* path, uint8_t& attr) {
+    dos_enter();
+    DosPath p;
+    Drive* drive = nullptr;
+    DosError e = drive_prepare(path, false, false, p, drive);
+    if (e != DosError::None) return e;
+    if (dos_device_path(p, *drive)) return dos_fail(DosError::AccessDenied);
+    return done(drive->get_attr(p.path, attr));
+}
+
+DosError dos_set_attr(const char* path, uint8_t attr) {
+    dos_enter();
+    DosPath p;
+    Drive* drive = nullptr;
+    DosError e = drive_prepare(path, false, true, p, drive);
+    if (e != DosError::None) return e;
+    if (dos_device_path(p, *drive)) return dos_fail(DosError::AccessDenied);
+    return done(drive->set_attr(p.path, attr));
+}

@@ -1,0 +1,110 @@
+#include "platform/host_attr.h"
+
+#include "platform/dos.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <sys/xattr.h>
+#include <utility>
+
+namespace {
+
+constexpr const char* kXattr = "user.DOSATTRIB";
+constexpr uint8_t kStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
+
+std::map<std::pair<dev_t, ino_t>, uint8_t>& memory_attrs() {
+    static std::map<std::pair<dev_t, ino_t>, uint8_t> attrs;
+    return attrs;
+}
+
+// The descriptor as a path, so that O_PATH descriptors reach the xattr and chmod calls.
+std::string fd_path(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+bool read_stored(int fd, const struct stat& st, uint8_t& bits) {
+    auto it = memory_attrs().find({st.st_dev, st.st_ino});
+    if (it != memory_attrs().end()) {
+        bits = it->second;
+        return true;
+    }
+    char value[16];
+    ssize_t n = getxattr(fd_path(fd).c_str(), kXattr, value, sizeof value - 1);
+    if (n <= 0) return false;
+    value[n] = 0;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(value, &end, 16);
+    if (end == value) return false;
+    bits = static_cast<uint8_t>(v) & kStoredBits;
+    return true;
+}
+
+} // namespace
+
+uint8_t host_get_attr(int fd, const struct stat& st) {
+    uint8_t attr = 0;
+    bool dir = S_ISDIR(st.st_mode);
+    if (!read_stored(fd, st, attr)) attr = dir ? 0 : kAttrArchive; // never backed up
+    if (dir) attr |= kAttrDirectory;
+    if (!(st.st_mode & S_IWUSR)) attr |= kAttrReadOnly;
+    return attr;
+}
+
+bool host_set_attr(int fd, const struct stat& st, uint8_t attr) {
+    std::string path = fd_path(fd);
+    bool dir = S_ISDIR(st.st_mode);
+    mode_t mode = st.st_mode & 07777;
+    // DOS ignores read-only on directories; on the host it would lock the folder.
+    mode_t wanted = dir                      ? mode
+                    : (attr & kAttrReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))
+                                             : (mode | S_IWUSR);
+    // Writing the extended attribute may need write permission: grant it first, take it last.
+    if ((wanted & ~mode) && chmod(path.c_str(), wanted) != 0) return false;
+    uint8_t bits = attr & kStoredBits;
+    char value[8];
+    std::snprintf(value, sizeof value, "0x%02X", bits);
+    std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
+    if (memory_attrs().count(key) || setxattr(path.c_str(), kXattr, value, std::strlen(value), 0) != 0)
+        memory_attrs()[key] = bits; // no extended attributes here: keep them for the run
+    if ((mode & ~wanted) && chmod(path.c_str(), wanted) != 0) return false;
+    return true;
+}
+
+void host_dos_time(time_t when, uint16_t& date, uint16_t& time) {
+    struct tm t {};
+    localtime_r(&when, &t);
+    int year = t.tm_year + 1900;
+    if (year < 1980) { // before DOS's epoch: its first second
+        date = (1 << 5) | 1;
+        time = 0;
+        return;
+    }
+    if (year > 2107) {
+        date = static_cast<uint16_t>(127 << 9 | 12 << 5 | 31);
+        time = static_cast<uint16_t>(23 << 11 | 59 << 5 | 29);
+        return;
+    }
+    date = static_cast<uint16_t>((year - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+    time = static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+}
+
+time_t host_time_from_dos(uint16_t date, uint16_t time) {
+    struct tm t {};
+    t.tm_year = (date >> 9) + 80;
+    t.tm_mon = ((date >> 5) & 15) - 1;
+    t.tm_mday = date & 31;
+    t.tm_hour = time >> 11;
+    t.tm_min = (time >> 5) & 63;
+    t.tm_sec = (time & 31) * 2;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+void host_attr_reset() {
+    memory_attrs().clear();
+}

@@ -1,0 +1,345 @@
+#include "platform/local_drive.h"
+
+#include "platform/dos_name.h"
+#include "platform/host_attr.h"
+#include "platform/host_beneath.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> split_dos(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 1;
+    while (start < path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos) end = path.size();
+        parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : dir + "/" + name;
+}
+
+// The host names of a directory, sorted, "." and ".." left out.
+bool read_names(int root_fd, const std::string& rel, std::vector<std::string>& names) {
+    int fd = beneath_open(root_fd, rel, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    while (dirent* e = readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+struct Fd {
+    int fd;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+} // namespace
+
+LocalDrive::LocalDrive(const DriveProfile& p) : Drive(p) {
+    if (!p.host_dir.empty()) root_fd_ = ::open(p.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    free_ = p.free;
+    if (free_ < 0 && p.capacity >= 0) {
+        uint64_t total = 0, free = 0;
+        space(total, free);
+        free_ = static_cast<int64_t>(free);
+    }
+}
+
+LocalDrive::~LocalDrive() {
+    if (root_fd_ >= 0) close(root_fd_);
+}
+
+bool LocalDrive::stat_rel(const std::string& rel, struct stat& st) {
+    Fd fd(beneath_open(root_fd_, rel, O_PATH));
+    return fd.fd >= 0 && fstat(fd.fd, &st) == 0;
+}
+
+// The upper-case spelling wins when the host has several spellings of one DOS name.
+bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std::string& host,
+                        struct stat& st) {
+    if (dir_rel.empty() && !profile().alias_dos.empty() && name == profile().alias_dos) {
+        host = profile().alias_host;
+        return stat_rel(host, st);
+    }
+    if (stat_rel(join(dir_rel, name), st)) {
+        host = name;
+        return true;
+    }
+    std::vector<std::string> names;
+    if (!read_names(root_fd_, dir_rel, names)) return false;
+    for (const std::string& candidate : names) {
+        std::string dos;
+        if (dos_name_from_host(candidate, dos) && dos == name && stat_rel(join(dir_rel, candidate), st)) {
+            host = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+DosError LocalDrive::locate(const std::string& path, Place& place) {
+    place = Place{};
+    if (root_fd_ < 0) return DosError::PathNotFound;
+    std::vector<std::string> parts = split_dos(path);
+    if (parts.empty()) {
+        place.is_root = place.exists = true;
+        return stat_rel("", place.st) ? DosError::None : DosError::PathNotFound;
+    }
+    std::string dir;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        std::string host;
+        struct stat st {};
+        if (!lookup(dir, parts[i], host, st) || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
+        dir = join(dir, host);
+    }
+    place.parent_rel = dir;
+    place.exists = lookup(dir, parts.back(), place.host_name, place.st);
+    if (!place.exists) {
+        place.host_name = parts.back();
+        struct stat st {};
+        if (!stat_rel(dir, st) || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
+    }
+    return DosError::None;
+}
+
+bool LocalDrive::entry_of(const std::string& rel, const std::string& name, const struct stat& st,
+                          DriveEntry& e) {
+    Fd fd(beneath_open(root_fd_, rel, O_PATH));
+    if (fd.fd < 0) return false;
+    std::memset(&e, 0, sizeof e);
+    std::strncpy(e.name, name.c_str(), sizeof e.name - 1);
+    e.attr = host_get_attr(fd.fd, st);
+    host_dos_time(st.st_mtime, e.date, e.time);
+    e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
+    return true;
+}
+
+DosError LocalDrive::find(const std::string& path, DriveEntry& entry) {
+    Place place;
+    DosError e = locate(path, place);
+    if (e != DosError::None) return e;
+    if (place.is_root || !place.exists) return DosError::FileNotFound;
+    std::string dos = path.substr(path.rfind('\\') + 1);
+    return entry_of(place.rel(), dos, place.st, entry) ? DosError::None : DosError::FileNotFound;
+}
+
+DosError LocalDrive::list(const std::string& dir, std::vector<DriveEntry>& entries) {
+    entries.clear();
+    Place place;
+    DosError e = locate(dir, place);
+    if (e != DosError::None) return e;
+    if (!place.exists || !S_ISDIR(place.st.st_mode)) return DosError::PathNotFound;
+    std::string rel = place.is_root ? std::string() : place.rel();
+    if (!place.is_root) {
+        // Every directory but the root starts with its "." and ".." entries.
+        DriveEntry self{};
+        if (entry_of(rel, ".", place.st, self)) {
+            entries.push_back(self);
+            std::strcpy(self.name, "..");
+            entries.push_back(self);
+        }
+    }
+    std::vector<std::string> names;
+    if (!read_names(root_fd_, rel, names)) return DosError::PathNotFound;
+    std::vector<std::string> seen;
+    // Upper-case spellings first, so that they win over other spellings of the same DOS name.
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        auto upper = [](const std::string& s) {
+            return std::none_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        };
+        return upper(a) && !upper(b);
+    });
+    size_t first = entries.size();
+    for (const std::string& host : names) {
+        std::string dos;
+        if (!dos_name_from_host(host, dos) || std::find(seen.begin(), seen.end(), dos) != seen.end())
+            continue;
+        struct stat st {};
+        DriveEntry entry{};
+        if (!stat_rel(join(rel, host), st) || !entry_of(join(rel, host), dos, st, entry)) continue;
+        seen.push_back(dos);
+        entries.push_back(entry);
+    }
+    if (place.is_root && !profile().alias_dos.empty()) {
+        struct stat st {};
+        DriveEntry entry{};
+        if (stat_rel(profile().alias_host, st) &&
+            entry_of(profile().alias_host, profile().alias_dos, st, entry))
+            entries.push_back(entry);
+    }
+    std::sort(entries.begin() + static_cast<long>(first), entries.end(),
+              [](const DriveEntry& a, const DriveEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+    return DosError::None;
+}
+
+DosError LocalDrive::open(const std::string& path, uint8_t mode, int& fd) {
+    Place place;
+    DosError e = locate(path, place);
+    if (e != DosError::None) return e;
+    if (!place.exists) return DosError::FileNotFound;
+    if (S_ISDIR(place.st.st_mode)) return DosError::AccessDenied;
+    if (mode > kOpenReadWrite) return DosError::InvalidAccessCode;
+    bool write = mode != kOpenRead;
+    if (write && (!writable_mapping() || !(place.st.st_mode & S_IWUSR))) return DosError::AccessDenied;
+    static const int flags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    fd = beneath_open(root_fd_, place.rel(), flags[mode]);
+    return fd >= 0 ? DosError::None : DosError::AccessDenied;
+}
+
+DosError LocalDrive::create(const std::string& path, uint8_t attr, bool must_be_new, int& fd) {
+    Place place;
+    DosError e = locate(path, place);
+    if (e != DosError::None) return e;
+    if (place.is_root) return DosError::AccessDenied;
+    if (place.exists && must_be_new) return DosError::FileExists;
+    if (!writable_mapping()) return DosError::AccessDenied;
+    if (place.exists) {
+        if (S_ISDIR(place.st.st_mode) || !(place.st.st_mode & S_IWUSR)) return DosError::AccessDenied;
+        fd = beneath_open(root_fd_, place.rel(), O_RDWR | O_TRUNC);
+        if (fd < 0) return DosError::AccessDenied;
+        charge(-static_cast<int64_t>(place.st.st_size));
+    } else {
+        fd = beneath_open(root_fd_, place.rel(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) return errno == EEXIST ? DosError::AccessDenied : DosError::PathNotFound;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0) host_set_attr(fd, st, static_cast<uint8_t>((attr & 0x07) | kAttrArchive));
+    return DosError::None;
+}
+
+int LocalDrive::open_parent(const Place& place) {
+    return beneath_open(root_fd_, place.parent_rel, O_PATH | O_DIRECTORY);
+}
+
+DosError LocalDrive::remove(const std::string& path) {
+    Place place;
+    DosError e = locate(path, place);
+    if (e != DosError::None) return e;
+    if (!place.exists || place.is_root) return DosError::FileNotFound;
+    if (!writable_mapping() || S_ISDIR(place.st.st_mode) || !(place.st.st_mode & S_IWUSR))
+        return DosError::AccessDenied;
+    Fd parent(open_parent(place));
+    if (parent.fd < 0 || unlinkat(parent.fd, place.host_name.c_str(), 0) != 0) return DosError::AccessDenied;
+    charge(-static_cast<int64_t>(place.st.st_size));
+    return DosError::None;
+}
+
+DosError LocalDrive::rename(const std::string& from, const std::string& to) {
+    Place a, b;
+    DosError e = locate(from, a);
+    if (e != DosError::None) return e;
+    if (!a.exists || a.is_root) return DosError::FileNotFound;
+    e = locate(to, b);
+    if (e != DosError::None) return e;
+    if (b.exists || b.is_root || !writable_mapping()) return DosError::AccessDenied;
+    // DOS renames a directory only in place; it never moves one.
+    if (S_ISDIR(a.st.st_mode) && a.parent_rel != b.parent_rel) return DosError::AccessDenied;
+    Fd pa(open_parent(a)), pb(open_parent(b));
+    if (pa.fd < 0 || pb.fd < 0) return DosError::PathNotFound;
+    if (renameat(pa.fd, a.host_name.c_str(), pb.fd, b.host_name.c_str()) != 0) return DosError::AccessDenied;
+    return DosError::None;
+}
+
+DosError LocalDrive::make_dir(const std::string& path) {
+    Place place;
+    DosError e = locate(path, place);
+    if (e != DosError::None) return e;
+    if (place.exists || !writable_mapping()) return DosError::AccessDenied;
+    Fd parent(open_parent(place));
+    if (parent.fd < 0 || mkdirat(parent.fd, place.host_name.c_str(), 0777) != 0)
+        return DosError::AccessDenied;
+    return DosError::None;
+}
+
+DosError LocalDrive::remove_dir(const std::string& path) {
+    Place place;
+    DosError e = locate(path, place);
+    if (e != DosError::None) return e;
+    if (!place.exists || !S_ISDIR(place.st.st_mode)) return DosError::PathNotFound;
+    if (place.is_root || !writable_mapping()) return DosError::AccessDenied;
+    Fd parent(open_parent(place));
+    // Not empty (hidden host entries count too): DOS says access denied.
+    if (parent.fd < 0 || unlinkat(parent.fd, place.host_name.c_str(), AT_REMOVEDIR) != 0)
+        return DosError::AccessDenied;
+    return DosError::None;
+}
+
+DosError LocalDrive::get_attr(const std::string& path, uint8_t& attr) {
+    Place place;
+    DosError e = locate(path, place);
+    if (e != DosError::None) return e;
+    if (!place.exists || place.is_root) return DosError::FileNotFound;
+    Fd fd(beneath_open(root_fd_, place.rel(), O_PATH));
+    if (fd.fd < 0) return DosError::FileNotFound;
+    attr = host_get_attr(fd.fd, place.st);
+    return DosError::None;
+}
+
+DosError LocalDrive::set_attr(const std::string& path, uint8_t attr) {
+    Place place;
+    DosError e = locate(path, place);
+    if (e != DosError::None) return e;
+    if (!place.exists || place.is_root) return DosError::FileNotFound;
+    bool dir = S_ISDIR(place.st.st_mode);
+    if ((attr & kAttrVolume) || ((attr & kAttrDirectory) && !dir)) return DosError::AccessDenied;
+    if (!writable_mapping()) return DosError::AccessDenied;
+    Fd fd(beneath_open(root_fd_, place.rel(), O_PATH));
+    if (fd.fd < 0 || !host_set_attr(fd.fd, place.st, attr)) return DosError::AccessDenied;
+    return DosError::None;
+}
+
+void LocalDrive::space(uint64_t& total, uint64_t& free) {
+    struct statvfs vfs {};
+    total = free = 0;
+    if (root_fd_ >= 0 && fstatvfs(root_fd_, &vfs) == 0) {
+        total = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+        free = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    }
+    const DriveProfile& p = profile();
+    if (p.capacity >= 0) {
+        total = static_cast<uint64_t>(p.capacity);
+        if (free > total) free = total;
+    }
+    if (free_ >= 0) free = static_cast<uint64_t>(free_);
+}
+
+int64_t LocalDrive::free_limit() {
+    return free_;
+}
+
+void LocalDrive::charge(int64_t bytes) {
+    if (free_ < 0) return;
+    free_ -= bytes;
+    if (free_ < 0) free_ = 0;
+    int64_t cap = profile().capacity;
+    if (cap >= 0 && free_ > cap) free_ = cap;
+}
+
+std::string LocalDrive::host_path(const std::string& path) {
+    Place place;
+    if (locate(path, place) != DosError::None || !place.exists || !S_ISDIR(place.st.st_mode)) return "";
+    return place.is_root ? profile().host_dir : profile().host_dir + "/" + place.rel();
+}

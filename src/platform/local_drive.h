@@ -1,0 +1,51 @@
+// A drive on a host directory. DOS names are looked up without regard to case among the host names
+// that are valid 8.3 names (others are invisible); new names are created in upper case. Every host
+// access goes through beneath_open, so nothing outside the directory is reachable.
+#pragma once
+
+#include "platform/drive.h"
+
+#include <sys/stat.h>
+
+class LocalDrive final : public Drive {
+  public:
+    explicit LocalDrive(const DriveProfile& profile);
+    ~LocalDrive() override;
+
+    bool usable() const { return root_fd_ >= 0; }
+
+    DosError find(const std::string& path, DriveEntry& entry) override;
+    DosError list(const std::string& dir, std::vector<DriveEntry>& entries) override;
+    DosError open(const std::string& path, uint8_t mode, int& fd) override;
+    DosError create(const std::string& path, uint8_t attr, bool must_be_new, int& fd) override;
+    DosError remove(const std::string& path) override;
+    DosError rename(const std::string& from, const std::string& to) override;
+    DosError make_dir(const std::string& path) override;
+    DosError remove_dir(const std::string& path) override;
+    DosError get_attr(const std::string& path, uint8_t& attr) override;
+    DosError set_attr(const std::string& path, uint8_t attr) override;
+    void space(uint64_t& total, uint64_t& free) override;
+    int64_t free_limit() override;
+    void charge(int64_t bytes) override;
+    std::string host_path(const std::string& path) override;
+
+  private:
+    // Where a DOS path leads on the host.
+    struct Place {
+        std::string parent_rel; // host path of the directory holding it ("" = root)
+        std::string host_name;  // the host entry, or the upper-case name to create
+        bool exists = false;
+        bool is_root = false;
+        struct stat st {};
+        std::string rel() const { return parent_rel.empty() ? host_name : parent_rel + "/" + host_name; }
+    };
+    DosError locate(const std::string& path, Place& place);
+    bool lookup(const std::string& dir_rel, const std::string& name, std::string& host, struct stat& st);
+    bool stat_rel(const std::string& rel, struct stat& st);
+    bool entry_of(const std::string& rel, const std::string& name, const struct stat& st, DriveEntry& entry);
+    int open_parent(const Place& place);
+    bool writable_mapping() const { return !profile().read_only; }
+
+    int root_fd_ = -1;
+    int64_t free_ = -1; // enforced free bytes, -1 = not enforced
+};

@@ -1,0 +1,185 @@
+#include "dos_fixture.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using DosFiles = DosMachine;
+
+// Which of the two errors DOS gives depends on where the lookup stops.
+TEST_F(DosFiles, PathNotFoundVersusFileNotFound) {
+    fs::create_directory(c.sub("DIR"));
+    put(c.sub("FILE.TXT"), "x");
+    struct Case {
+        const char* path;
+        DosError error;
+    } cases[] = {
+        {"C:\\MISSING.TXT", DosError::FileNotFound},
+        {"C:\\DIR\\MISSING.TXT", DosError::FileNotFound},
+        {"C:\\NODIR\\FILE.TXT", DosError::PathNotFound},
+        {"C:\\FILE.TXT\\X", DosError::PathNotFound}, // a file is no directory
+        {"C:\\DIR\\..\\..\\NODIR\\X", DosError::PathNotFound},
+        {"Q:\\FILE.TXT", DosError::PathNotFound}, // no such drive
+        {"C:\\DIR", DosError::AccessDenied},      // a directory cannot be opened
+        {"C:\\..\\FILE.TXT", DosError::None},     // ".." at the root stays there
+    };
+    for (const Case& k : cases) {
+        DosHandle h = kNoHandle;
+        EXPECT_EQ(dos_open(k.path, kOpenRead, h), k.error) << k.path;
+        if (h != kNoHandle)
+            dos_close(h);
+        else
+            EXPECT_EQ(dos_last_error(), static_cast<uint16_t>(k.error)) << k.path;
+    }
+    EXPECT_EQ(dos_delete("C:\\NODIR\\X"), DosError::PathNotFound);
+    EXPECT_EQ(dos_delete("C:\\DIR\\X"), DosError::FileNotFound);
+    uint8_t attr = 0;
+    EXPECT_EQ(dos_get_attr("C:\\NODIR\\X", attr), DosError::PathNotFound);
+    EXPECT_EQ(dos_get_attr("C:\\X", attr), DosError::FileNotFound);
+}
+
+TEST_F(DosFiles, LookupIgnoresCaseCreatesUpperCaseAndHidesNon83Names) {
+    fs::create_directory(c.sub("Sub"));
+    put(c.sub("Sub/ReadMe.txt"), "hello");
+    put(c.sub("longfilename.txt"), "invisible");
+    EXPECT_EQ(read_dos("C:\\SUB\\README.TXT"), "hello");
+    EXPECT_EQ(read_dos("c:/sub/readme.TXT"), "hello");
+    EXPECT_EQ(read_dos("C:\\LONGFILE.TXT"), "<error 2>"); // not the long host name, cut to 8.3
+    ASSERT_EQ(write_dos("c:\\sub\\new.dat", "abc"), DosError::None);
+    EXPECT_EQ(get(c.sub("Sub/NEW.DAT")), "abc");
+    // Writing to an existing file in another spelling keeps its host name.
+    ASSERT_EQ(write_dos("C:\\SUB\\README.TXT", "bye"), DosError::None);
+    EXPECT_EQ(get(c.sub("Sub/ReadMe.txt")), "bye");
+    EXPECT_FALSE(fs::exists(c.sub("Sub/README.TXT")));
+}
+
+TEST_F(DosFiles, HandlesReadWriteSeekAndModes) {
+    DosHandle h = kNoHandle;
+    ASSERT_EQ(dos_create("C:\\DATA.BIN", 0, h), DosError::None);
+    uint16_t done = 0;
+    ASSERT_EQ(dos_write(h, "0123456789", 10, done), DosError::None);
+    EXPECT_EQ(done, 10);
+    uint32_t pos = 0;
+    struct Seek {
+        int32_t offset;
+        uint8_t origin;
+        uint32_t expect;
+        char next;
+    } seeks[] = {
+        {2, kSeekSet, 2, '2'}, {3, kSeekCur, 6, '6'}, {-1, kSeekEnd, 9, '9'}, {-4, kSeekCur, 6, '6'}};
+    for (const Seek& s : seeks) {
+        ASSERT_EQ(dos_seek(h, s.offset, s.origin, pos), DosError::None);
+        EXPECT_EQ(pos, s.expect);
+        char c1 = 0;
+        ASSERT_EQ(dos_read(h, &c1, 1, done), DosError::None);
+        EXPECT_EQ(c1, s.next);
+    }
+    EXPECT_EQ(dos_seek(h, 0, 3, pos), DosError::InvalidFunction);
+    // A write of no bytes cuts the file at the current position.
+    ASSERT_EQ(dos_seek(h, 4, kSeekSet, pos), DosError::None);
+    ASSERT_EQ(dos_write(h, "", 0, done), DosError::None);
+    EXPECT_EQ(dos_commit(h), DosError::None);
+    EXPECT_EQ(dos_close(h), DosError::None);
+    EXPECT_EQ(dos_close(h), DosError::InvalidHandle);
+    EXPECT_EQ(get(c.sub("DATA.BIN")), "0123");
+
+    ASSERT_EQ(dos_open("C:\\DATA.BIN", kOpenRead, h), DosError::None);
+    EXPECT_EQ(dos_write(h, "x", 1, done), DosError::AccessDenied);
+    dos_close(h);
+    ASSERT_EQ(dos_open("C:\\DATA.BIN", kOpenWrite, h), DosError::None);
+    char buffer[4];
+    EXPECT_EQ(dos_read(h, buffer, 4, done), DosError::AccessDenied);
+    dos_close(h);
+    EXPECT_EQ(dos_open("C:\\DATA.BIN", 3, h), DosError::InvalidAccessCode);
+    EXPECT_EQ(dos_create_new("C:\\DATA.BIN", 0, h), DosError::FileExists);
+    EXPECT_EQ(dos_read(77, buffer, 1, done), DosError::InvalidHandle);
+}
+
+TEST_F(DosFiles, HandleTableHasDosLimit) {
+    put(c.sub("A.TXT"), "a");
+    std::vector<DosHandle> open;
+    DosHandle h = kNoHandle;
+    while (dos_open("C:\\A.TXT", kOpenRead, h) == DosError::None) open.push_back(h);
+    EXPECT_EQ(open.size(), 15u); // 20 handles, five taken by the standard devices
+    EXPECT_EQ(dos_last_error(), 4);
+    EXPECT_EQ(h, kNoHandle);
+    for (DosHandle x : open) dos_close(x);
+    EXPECT_EQ(dos_open("C:\\A.TXT", kOpenRead, h), DosError::None);
+    dos_close(h);
+}
+
+TEST_F(DosFiles, AttributesAndDatesSurviveReopen) {
+    ASSERT_EQ(write_dos("C:\\KEEP.TXT", "data"), DosError::None);
+    uint8_t attr = 0;
+    ASSERT_EQ(dos_get_attr("C:\\KEEP.TXT", attr), DosError::None);
+    EXPECT_EQ(attr, kAttrArchive); // new files are not backed up yet
+    ASSERT_EQ(dos_set_attr("C:\\KEEP.TXT", kAttrHidden | kAttrSystem), DosError::None);
+
+    DosHandle h = kNoHandle;
+    uint16_t date = (14 << 9) | (7 << 5) | 4, time = (13 << 11) | (37 << 5) | 21; // 1994-07-04 13:37:42
+    ASSERT_EQ(dos_open("C:\\KEEP.TXT", kOpenReadWrite, h), DosError::None);
+    ASSERT_EQ(dos_set_ftime(h, date, time), DosError::None);
+    uint16_t done = 0;
+    ASSERT_EQ(dos_write(h, "more", 4, done), DosError::None); // the given date stays after the write
+    ASSERT_EQ(dos_close(h), DosError::None);
+
+    machine_reset(); // a new run: nothing is remembered but what the host keeps
+    install([](MachineProfile&) {});
+    ASSERT_EQ(dos_get_attr("C:\\KEEP.TXT", attr), DosError::None);
+    EXPECT_EQ(attr, kAttrHidden | kAttrSystem | kAttrArchive); // writing set the archive bit again
+    ASSERT_EQ(dos_open("C:\\KEEP.TXT", kOpenRead, h), DosError::None);
+    uint16_t d2 = 0, t2 = 0;
+    ASSERT_EQ(dos_get_ftime(h, d2, t2), DosError::None);
+    EXPECT_EQ(d2, date);
+    EXPECT_EQ(t2, time);
+    dos_close(h);
+
+    // The host keeps whole seconds; DOS sees two-second steps.
+    struct stat st {};
+    ASSERT_EQ(stat(c.sub("KEEP.TXT").c_str(), &st), 0);
+    struct tm t {};
+    localtime_r(&st.st_mtime, &t);
+    EXPECT_EQ(t.tm_sec, 42);
+}
+
+TEST_F(DosFiles, ReadOnlyIsTheHostWritePermission) {
+    put(c.sub("RO.TXT"), "x");
+    chmod(c.sub("RO.TXT").c_str(), 0444);
+    uint8_t attr = 0;
+    ASSERT_EQ(dos_get_attr("C:\\RO.TXT", attr), DosError::None);
+    EXPECT_TRUE(attr & kAttrReadOnly);
+    DosHandle h = kNoHandle;
+    EXPECT_EQ(dos_open("C:\\RO.TXT", kOpenWrite, h), DosError::AccessDenied);
+    EXPECT_EQ(dos_create("C:\\RO.TXT", 0, h), DosError::AccessDenied);
+    EXPECT_EQ(dos_delete("C:\\RO.TXT"), DosError::AccessDenied);
+    ASSERT_EQ(dos_set_attr("C:\\RO.TXT", kAttrArchive), DosError::None);
+    struct stat st {};
+    stat(c.sub("RO.TXT").c_str(), &st);
+    EXPECT_TRUE(st.st_mode & S_IWUSR);
+    ASSERT_EQ(dos_set_attr("C:\\RO.TXT", kAttrReadOnly), DosError::None);
+    stat(c.sub("RO.TXT").c_str(), &st);
+    EXPECT_FALSE(st.st_mode & S_IWUSR);
+    EXPECT_EQ(dos_set_attr("C:\\RO.TXT", kAttrDirectory), DosError::AccessDenied);
+}
+
+TEST_F(DosFiles, DeleteAndRename) {
+    fs::create_directory(c.sub("DIR"));
+    put(c.sub("A.TXT"), "a");
+    put(c.sub("B.TXT"), "b");
+    EXPECT_EQ(dos_rename("C:\\A.TXT", "C:\\B.TXT"), DosError::AccessDenied); // the target exists
+    EXPECT_EQ(dos_rename("C:\\A.TXT", "D:\\A.TXT"), DosError::NotSameDevice);
+    EXPECT_EQ(dos_rename("C:\\A.TXT", "C:\\NODIR\\A.TXT"), DosError::PathNotFound);
+    EXPECT_EQ(dos_rename("C:\\NONE.TXT", "C:\\C.TXT"), DosError::FileNotFound);
+    ASSERT_EQ(dos_rename("C:\\a.txt", "C:\\dir\\moved.txt"), DosError::None);
+    EXPECT_EQ(get(c.sub("DIR/MOVED.TXT")), "a");
+    EXPECT_EQ(dos_delete("C:\\DIR"), DosError::AccessDenied);
+    ASSERT_EQ(dos_delete("C:\\DIR\\MOVED.TXT"), DosError::None);
+    EXPECT_FALSE(fs::exists(c.sub("DIR/MOVED.TXT")));
+    EXPECT_EQ(dos_delete("C:\\DIR\\MOVED.TXT"), DosError::FileNotFound);
+}
+
+} // namespace
