@@ -1,5 +1,6 @@
 #include "platform/drive_table.h"
 
+#include "platform/dos_boot.h"
 #include "platform/dos_name.h"
 #include "platform/handle_table.h"
 #include "platform/host_attr.h"
@@ -105,6 +106,15 @@ void drive_table_boot(DosState& s) {
     for (const std::string& entry : m.environment)
         s.environment.push_back(std::make_unique<std::string>(entry));
     find_program(s);
+}
+
+bool dos_start_directory_exists() {
+    DosState& s = dos_state();
+    Drive* d = drive_get(s.current_drive);
+    if (!d) return false;
+    const std::string& dir = s.cwd[s.current_drive];
+    DriveEntry entry{};
+    return dir == "\\" || (d->find(dir, entry) == DosError::None && (entry.attr & kAttrDirectory));
 }
 
 Drive* drive_get(uint8_t index) {

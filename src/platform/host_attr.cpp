@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kXattr = "user.DOSATTRIB";
 constexpr uint8_t kStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
+bool g_force_memory = false;
 
 std::map<std::pair<dev_t, ino_t>, uint8_t>& memory_attrs() {
     static std::map<std::pair<dev_t, ino_t>, uint8_t> attrs;
@@ -34,6 +35,7 @@ bool read_stored(int fd, const struct stat& st, uint8_t& bits) {
         return true;
     }
     char value[16];
+    if (g_force_memory) return false;
     ssize_t n = getxattr(fd_path(fd).c_str(), kXattr, value, sizeof value - 1);
     if (n <= 0) return false;
     value[n] = 0;
@@ -69,7 +71,8 @@ bool host_set_attr(int fd, const struct stat& st, uint8_t attr) {
     char value[8];
     std::snprintf(value, sizeof value, "0x%02X", bits);
     std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
-    if (memory_attrs().count(key) || setxattr(path.c_str(), kXattr, value, std::strlen(value), 0) != 0)
+    if (g_force_memory || memory_attrs().count(key) ||
+        setxattr(path.c_str(), kXattr, value, std::strlen(value), 0) != 0)
         memory_attrs()[key] = bits; // no extended attributes here: keep them for the run
     if ((mode & ~wanted) && chmod(path.c_str(), wanted) != 0) return false;
     return true;
@@ -107,4 +110,8 @@ time_t host_time_from_dos(uint16_t date, uint16_t time) {
 
 void host_attr_reset() {
     memory_attrs().clear();
+}
+
+void host_attr_force_memory(bool on) {
+    g_force_memory = on;
 }

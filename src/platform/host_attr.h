@@ -17,3 +17,5 @@ time_t host_time_from_dos(uint16_t date, uint16_t time);
 
 // Forget the in-memory attributes (a new run).
 void host_attr_reset();
+// Tests: behave as on a file system without extended attributes.
+void host_attr_force_memory(bool on);

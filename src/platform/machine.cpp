@@ -175,8 +175,17 @@ bool machine_resolve_host_dir(const std::string& path, const std::string& base_d
 bool machine_install(const MachineProfile& profile, std::string& error) {
     MachineProfile p = profile;
     if (!check_profile(p, error)) return false;
+    MachineProfile previous = std::move(current());
     current() = std::move(p);
     dos_boot();
+    if (!dos_start_directory_exists()) {
+        error = who(current()) + ": start directory " +
+                std::string(1, static_cast<char>(current().start_drive)) + ":" + current().start_dir +
+                " does not exist";
+        current() = std::move(previous);
+        dos_boot();
+        return false;
+    }
     return true;
 }
 

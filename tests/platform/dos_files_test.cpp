@@ -1,4 +1,5 @@
 #include "dos_fixture.h"
+#include "platform/host_attr.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -180,6 +181,38 @@ TEST_F(DosFiles, DeleteAndRename) {
     ASSERT_EQ(dos_delete("C:\\DIR\\MOVED.TXT"), DosError::None);
     EXPECT_FALSE(fs::exists(c.sub("DIR/MOVED.TXT")));
     EXPECT_EQ(dos_delete("C:\\DIR\\MOVED.TXT"), DosError::FileNotFound);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DosFiles, AttributesLiveInMemoryWithoutExtendedAttributes) {
+    host_attr_force_memory(true);
+    put(c.sub("A.TXT"), "a");
+    ASSERT_EQ(dos_set_attr("C:\\A.TXT", kAttrHidden), DosError::None);
+    uint8_t attr = 0;
+    ASSERT_EQ(dos_get_attr("C:\\A.TXT", attr), DosError::None);
+    EXPECT_EQ(attr, kAttrHidden);
+    host_attr_reset(); // the next run knows nothing of them
+    ASSERT_EQ(dos_get_attr("C:\\A.TXT", attr), DosError::None);
+    EXPECT_EQ(attr, kAttrArchive);
+    host_attr_force_memory(false);
+}
+
+// The program reads itself through DOS. The test program's folder is on no drive and its name is no
+// 8.3 name, so it appears on the last free letter, read-only, under an alias.
+TEST_F(DosFiles, ProgramOpensItselfUnderItsDosPath) {
+    EXPECT_STREQ(dos_program_path(), "Z:\\TEST_PLA.EXE");
+    std::string image = read_dos(dos_program_path());
+    EXPECT_EQ(image.substr(0, 4), "\x7f"
+                                  "ELF");
+    DosHandle h = kNoHandle;
+    EXPECT_EQ(dos_open(dos_program_path(), kOpenReadWrite, h), DosError::AccessDenied);
+    EXPECT_EQ(dos_create("Z:\\NEW.TXT", 0, h), DosError::AccessDenied);
+    uint16_t attr = 0;
+    EXPECT_EQ(dos_ioctl_remote(26, attr), DosError::None);
+    EXPECT_EQ(attr, 0x1000);
 }
 
 } // namespace

@@ -151,6 +151,8 @@ TEST_F(MachineTest, MalformedProfilesNameFileLineAndKey) {
         {"[dos]\nversion = \"6.22\"\nversion = \"5.0\"\n", "machine profile pc.toml:3: "},
         {"[drives.A]\nno_disk = true\n",
          "machine profile pc.toml: start drive C: is not a drive with a disk"},
+        {"[dos]\nstart = \"C:\\\\NO\\\\SUCH\"\n",
+         "machine profile pc.toml: start directory C:\\NO\\SUCH does not exist"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -205,6 +207,51 @@ TEST_F(MachineTest, UnreadableProfileFileIsReported) {
     std::string error;
     EXPECT_FALSE(machine_start(error));
     EXPECT_EQ(error, "machine profile " + dir.sub("none.toml") + ": cannot read: No such file or directory");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MachineTest, FullProfileFromTheTestData) {
+    std::filesystem::copy_file(std::string(PAKVERO_SOURCE_DIR) + "/tests/data/machines/full.toml",
+                               dir.sub("full.toml"));
+    std::filesystem::create_directories(dir.sub("c/INSTALL"));
+    std::string error;
+    ASSERT_TRUE(machine_load_from_file(dir.sub("full.toml").c_str(), error)) << error;
+    const MachineProfile& m = machine();
+    EXPECT_EQ(m.dos_major, 5);
+    EXPECT_EQ(m.dos_minor, 0);
+    EXPECT_TRUE(m.ansi_driver);
+    EXPECT_EQ(m.start_dir, "\\INSTALL");
+    EXPECT_EQ(m.environment.size(), 3u);
+    EXPECT_EQ(m.bios_extended_kb, 0);
+    EXPECT_EQ(m.extended_kb, 8192);
+    EXPECT_EQ(m.xms.revision, 0x0205);
+    EXPECT_EQ(m.xms.largest_kb, 6000);
+    EXPECT_EQ(m.xms.free_handles, 16);
+    EXPECT_EQ(m.ems.total_pages, 128);
+    EXPECT_FALSE(m.enhanced_keyboard);
+    EXPECT_EQ(m.model_byte, 0xF8);
+    EXPECT_EQ(m.video.monitor, "enhanced");
+    EXPECT_EQ(m.video.start_mode, 7);
+    EXPECT_EQ(m.video.bios_state_byte, 0x20);
+    EXPECT_TRUE(m.video.retrace_snow);
+    EXPECT_EQ(m.lpt_ports[2], 0x3BC);
+    EXPECT_EQ(m.cdrom.version, 0x020A);
+    EXPECT_EQ(m.cdrom.drives, "E"); // named explicitly, though no drive E: exists
+    EXPECT_EQ(m.network.major, 3);
+    EXPECT_EQ(m.network.minor, 10);
+    EXPECT_EQ(m.network.machine_number, 7);
+    EXPECT_TRUE(machine_has_resident(kResDisplaySys));
+    EXPECT_EQ(m.ega_sys_minor, 20);
+    EXPECT_TRUE(m.drives[3].write_protected);
+    EXPECT_EQ(m.drives[3].kind, DriveKind::Remote);
+    EXPECT_TRUE(m.drives[3].force_space);
+    EXPECT_EQ(m.drives[3].space_bx, 10);
+    char cwd[64];
+    ASSERT_EQ(dos_getcwd(0, cwd), DosError::None);
+    EXPECT_STREQ(cwd, "INSTALL");
 }
 
 } // namespace
