@@ -5,8 +5,8 @@
 // Alt+ with a letter or digit, Ctrl+Left, Ctrl+Right, Ctrl+Home, Ctrl+End, Ctrl+PgUp, Ctrl+PgDn, Shift+,
 // Ctrl+ or Alt+ with F1-F10, and Break for Ctrl-Break), single characters typed as themselves, and
 // quoted text typed key by key ("C:\APP"; \" and \\ inside quotes). Names are matched without regard to
-// case. In a file, # starts a comment that runs to the line end. PAKVERO_KEYS holds a script, or @FILE
-// to read one from a file.
+// case. A # standing alone starts a comment that runs to the line end (type the character as "#").
+// PAKVERO_KEYS holds a script, or @FILE to read one from a file.
 #pragma once
 
 #include <cstdint>

@@ -20,9 +20,12 @@ struct ShownBox {
 };
 
 struct KeyWait {
-    std::vector<ShownBox> boxes;   // every box marked shown, in slot order
-    std::vector<std::string> rows; // the 25 rows of screen text
+    std::vector<ShownBox> boxes;    // every box marked shown, in slot order
+    std::vector<std::string> rows;  // the 25 rows of screen text
+    std::vector<std::string> attrs; // and of their attribute bytes
     unsigned beeps;
+    int cursor_row, cursor_col;
+    uint16_t cursor_shape;
 };
 
 inline std::vector<KeyWait>& key_waits() {
@@ -58,8 +61,15 @@ inline void record_key_wait() {
         Window* w = window_record(slot);
         if (w && (w->flags & kBoxShown)) wait.boxes.push_back({slot, box_lines(slot)});
     }
-    for (int r = 0; r < kVideoRows; ++r) wait.rows.push_back(screen_row(r));
+    for (int r = 0; r < kVideoRows; ++r) {
+        wait.rows.push_back(screen_row(r));
+        std::string a;
+        for (int c = 0; c < kVideoCols; ++c) a += static_cast<char>(screen_attr(r, c));
+        wait.attrs.push_back(a);
+    }
     wait.beeps = bios_beep_count();
+    get_cursor(wait.cursor_row, wait.cursor_col);
+    wait.cursor_shape = get_cursor_shape();
     key_waits().push_back(std::move(wait));
 }
 
