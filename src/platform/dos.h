@@ -112,6 +112,14 @@ void dos_set_verify(bool on);
 uint8_t dos_boot_drive(); // 1 = A:
 bool dos_machine_name(char out[16]);
 
+// Date and time of day (2Ah, 2Ch), local time.
+struct DosDateTime {
+    uint16_t year;
+    uint8_t month, day, weekday; // weekday 0 = Sunday
+    uint8_t hour, minute, second, hundredths;
+};
+DosDateTime dos_get_date_time();
+
 // The process: its environment (name=value strings) and its own path as a DOS path.
 const char* dos_getenv(const char* name);
 int dos_putenv(const char* entry); // 0 on success, -1 when refused

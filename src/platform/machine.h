@@ -97,6 +97,10 @@ struct MachineProfile {
     uint8_t start_drive = 'C';
     std::string start_dir = "\\"; // DOS directory on the start drive, with leading backslash
     std::string command_interpreter = "/bin/sh -c";
+    // A clock that stands still at one moment (tests); otherwise the host's local time.
+    bool fixed_clock = false;
+    uint16_t clock_year = 0;
+    uint8_t clock_month = 0, clock_day = 0, clock_hour = 0, clock_minute = 0, clock_second = 0;
 
     // Memory
     uint16_t conventional_kb = 640;

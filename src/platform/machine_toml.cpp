@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -214,6 +215,24 @@ bool read_profile(Reader& r, const toml::table& root, MachineProfile& m, LoadNot
              m.start_dir = s.substr(2);
              for (char& c : m.start_dir)
                  if (c == '/') c = '\\';
+             return true;
+         }},
+        {"clock",
+         [&](const toml::node& n, const std::string& k) {
+             std::string t;
+             if (!r.text(n, k, t)) return false;
+             unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+             char tail = 0;
+             if (std::sscanf(t.c_str(), "%4u-%2u-%2u %2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6 ||
+                 y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59)
+                 return r.fail(n, k, "expected a time such as \"1995-06-15 13:05:09\"");
+             m.fixed_clock = true;
+             m.clock_year = static_cast<uint16_t>(y);
+             m.clock_month = static_cast<uint8_t>(mo);
+             m.clock_day = static_cast<uint8_t>(d);
+             m.clock_hour = static_cast<uint8_t>(h);
+             m.clock_minute = static_cast<uint8_t>(mi);
+             m.clock_second = static_cast<uint8_t>(se);
              return true;
          }},
         {"command_interpreter",
