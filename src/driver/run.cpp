@@ -1,9 +1,9 @@
 #include "driver/run.h"
 
 #include "driver/buffers.h"
+#include "driver/start_directory.h"
 #include "driver/switches.h"
 #include "driver/version.h"
-#include "engine/file_ops.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
 #include "runtime/alloc.h"
@@ -23,8 +23,6 @@ RunState run_state{nullptr, nullptr, nullptr, kNoHandle, false, 0x1F};
 
 namespace {
 
-constexpr uint16_t kStartDirectorySize = 260;
-
 void first_exit_hook() {}
 
 bool machine_or_stop() {
@@ -43,17 +41,6 @@ char* keep_program_path() {
                "main: Insufficient Memory To Execute Installation Process");
     std::strcpy(kept, path);
     return kept;
-}
-
-char* read_start_directory() {
-    char* dir = nullptr;
-    EMemCalloc(&dir, 1, kStartDirectorySize, "main");
-    // One byte is kept back for the backslash.
-    EGetCWD(&dir, dir, kStartDirectorySize - 1, nullptr);
-    for (char* p = dir; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-    size_t length = std::strlen(dir);
-    if (length > 0 && dir[length - 1] != '\\') dir[length] = '\\';
-    return dir;
 }
 
 } // namespace
