@@ -17,7 +17,7 @@ class Assignment : public ScriptTest {
         ScriptTest::SetUp();
         insert_var(project, "@N", kVarInteger, 0);
         insert_var(project, "@B", kVarByte, 0);
-        insert_var(project, "@S", kVarQString, 0);
+        insert_var(project, "@STR", kVarQString, 0);
         insert_var(project, "@P", kVarDir, 0);
         insert_var(project, "@D", kVarDrive, 0);
         set_var_text(*insert_var(project, "@T", kVarQString, 0), "from @T");
@@ -32,7 +32,7 @@ class Assignment : public ScriptTest {
 
     // Offers the statement to assign as the compiler does; the result, and how the run stopped.
     int statement(const std::string& text, Stop* stop = nullptr) {
-        start_ui();
+        next_case();
         open_script(text);
         int result = -1;
         Stop s = stop_of([&] { result = assign(handle, project, token()); });
@@ -54,7 +54,7 @@ TEST_F(Assignment, NumbersAndBytes) {
         {"@N = 42 ", "@N", 42},        {"@n = -5 ", "@N", -5},
         {"@N = (2 + 3) * 9", "@N", 5}, {"@N = @M", "@N", 70000},
         {"@B = 70000 ", "@B", 112},    {"@B = @M", "@B", 112},
-        {"@N = @B", "@N", 0},          {"@N = 0x7FFFFFFF ", "@N", 2147483647},
+        {"@N = @B", "@N", 112},        {"@N = 0x7FFFFFFF ", "@N", 2147483647},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(statement(c.text), 1) << c.text;
@@ -76,7 +76,7 @@ TEST_F(Assignment, DirectoriesAreNormalised) {
         {R"(@P = "\\x")", "\\X\\"},
         {R"(@P = "D:")", "\\"},
         {R"(@P = @T)", "\\FROM\\"},
-        {R"(@S = "Mixed Case")", nullptr},
+        {R"(@STR = "Mixed Case")", nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(statement(c.text), 1) << c.text;
@@ -84,9 +84,9 @@ TEST_F(Assignment, DirectoriesAreNormalised) {
             EXPECT_STREQ(var("@P").text, c.value) << c.text;
         }
     }
-    EXPECT_STREQ(var("@S").text, "Mixed Case");
-    statement("@S = @T");
-    EXPECT_STREQ(var("@S").text, "from @T");
+    EXPECT_STREQ(var("@STR").text, "Mixed Case");
+    statement("@STR = @T");
+    EXPECT_STREQ(var("@STR").text, "from @T");
     statement("@P = \"x\" @P = @P");
     EXPECT_STREQ(var("@P").text, "\\X\\");
 }
@@ -103,13 +103,13 @@ TEST_F(Assignment, DrivesAndTheOutputDrive) {
     EXPECT_EQ(var("@D").char_value, 'F');
     EXPECT_EQ(token(), kTokColon);
 
-    start_machine("ABC");
-    statement("@OUTDRIVE = Z");
+    start_machine("ABC"); // (the virtual PC keeps Z: for the program's own directory)
+    statement("@OUTDRIVE = Y");
     EXPECT_EQ(project.outdrive_var->char_value, 'C');
     statement("@OUTDRIVE = @E");
     EXPECT_EQ(project.outdrive_var->char_value, 'C');
-    statement("@D = Z");
-    EXPECT_EQ(var("@D").char_value, 'Z') << "only the output drive moves";
+    statement("@D = Y");
+    EXPECT_EQ(var("@D").char_value, 'Y') << "only the output drive moves";
     start_machine("CD");
     statement("@OUTDRIVE = B");
     EXPECT_EQ(project.outdrive_var->char_value, '@');
@@ -149,14 +149,14 @@ TEST_F(Assignment, MistakesStopTheRun) {
     const Case cases[] = {
         {"@NOSUCH = 1", error_lines("Illegal variable reference: \"@NOSUCH\"")},
         {"@N = \"x\"", unexpected(1, "Character '\"'in rvalue for @Integer assignment")},
-        {"@N = @S", expected(1, "An @Integer or @Byte type")},
+        {"@N = @STR", expected(1, "An @Integer or @Byte type")},
         {"@N = @NOSUCH", expected(1, "An @Integer or @Byte type")},
         {"@N = @If", unexpected(1, "@IF")},
         {"@N = -2147483648 ",
          error_lines("-2147483648 is too low for @N -- number must be at least -2147483647")},
-        {"@S = @N", expected(1, "@QString type variable")},
-        {"@S = @NOSUCH", unexpected(1, "@NOSUCH")},
-        {"@S = 5", expected(1, "\"")},
+        {"@STR = @N", expected(1, "@QString type variable")},
+        {"@STR = @NOSUCH", unexpected(1, "@NOSUCH")},
+        {"@STR = 5", expected(1, "\"")},
         {"@P = @N", expected(1, "@Dir or @QString type variable")},
         {"@P = @If", unexpected(1, "@IF")},
         {"@D = @N", expected(1, "A drive variable")},

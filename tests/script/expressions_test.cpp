@@ -26,14 +26,14 @@ class Expressions : public ScriptTest {
         insert_var(project, "@N", kVarInteger, 0)->int_value = 21;
         insert_var(project, "@D", kVarDrive, 0)->char_value = 'C';
         insert_var(project, "@B", kVarByte, 0)->char_value = 200;
-        insert_var(project, "@S", kVarQString, 0);
+        insert_var(project, "@STR", kVarQString, 0);
         register_builtin(project, "@X", kVarInteger, counting_handler);
         set_selection_queries({groups_b_only, option_7_only});
     }
 
     // The value of the text as an argument-style expression ended by ")", and how the run stopped.
     int32_t value(const std::string& text, Stop* stop = nullptr) {
-        start_ui();
+        next_case();
         open_script(text + ")");
         int32_t v = 0;
         Stop s = stop_of([&] { v = int_expression(project, handle); });
@@ -133,7 +133,7 @@ TEST_F(Expressions, MistakesStopTheRun) {
         {"-1 [= @Group", expected(1, "a letter")},
         {"65536 [= @Option", expected(1, "a 16-bit integer")},
         {"1 [= @Name", expected(1, "@Group or @Option")},
-        {"@S + 1", unexpected(1, "variable type")},
+        {"@STR + 1", unexpected(1, "variable type")},
         {"\r\n@NOSUCH", unexpected(2, "@NOSUCH")},
         {"1 +", unexpected(1, ")")},
         {"1 2", unexpected(1, "number")},
@@ -150,8 +150,10 @@ TEST_F(Expressions, MistakesStopTheRun) {
 }
 
 TEST_F(Expressions, NestingBeyondTheLimitStopsTheRunCleanly) {
-    EXPECT_EQ(value(std::string(150, '(') + "1" + std::string(149, ')')), 1);
+    EXPECT_EQ(value(std::string(150, '(') + "1" + std::string(150, ')')), 1);
     Stop s;
+    value(std::string(150, '(') + "1" + std::string(149, ')'), &s);
+    EXPECT_EQ(s.lines, unexpected(1, "")) << "nothing is left to end the expression";
     value(std::string(100000, '('), &s);
     EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.lines, error_lines("Expression nested too deeply"));
@@ -164,7 +166,7 @@ class Conditionals : public ScriptTest {
   protected:
     // Runs the text as a tiny compiler would: conditionals handled, words recorded.
     std::vector<std::string> run(const std::string& text, Stop* stop = nullptr) {
-        start_ui();
+        next_case();
         open_script(text);
         std::vector<std::string> words;
         Stop s = stop_of([&] {

@@ -82,8 +82,9 @@ TEST_F(Lexer, TokensAndTheirTexts) {
         {", ~ ; \x80", {{0, ","}, {0, "~"}, {0, ";"}, {0, "\x80"}}},
         {"Word wORD a_1", {{44, "Word"}, {44, "wORD"}, {44, "a_1"}}},
         {"\"a b\" c", {{120, "a b"}, {126, "c"}}},
-        // Labels only at the very start of a line.
-        {"C:\r\n  C:\r\nStart_1: x", {{149, "C"}, {126, "C"}, {315, ":"}, {149, "Start_1"}, {126, "x"}}},
+        // Labels only at the very start of a line, and of two characters or more.
+        {"C:\r\n  Ab:\r\nStart_1: x",
+         {{126, "C"}, {315, ":"}, {44, "Ab"}, {315, ":"}, {149, "Start_1"}, {126, "x"}}},
         {"@X start:", {{0, "@X"}, {44, "start"}, {315, ":"}}},
         {"a/*c*/b // note\r\nc", {{126, "a"}, {126, "b"}, {126, "c"}}},
     };
@@ -125,7 +126,7 @@ TEST_F(Lexer, NumbersWithRangesAndVariables) {
         {"\r\n\r\n@Nope ", 0, 100, 0, unexpected(3, "@NOPE")},
     };
     for (const Case& c : cases) {
-        start_ui();
+        next_case();
         open_script(c.text);
         int32_t value = 0;
         Stop s = stop_of([&] { value = get_number(project, handle, "@CRC", c.low, c.high); });

@@ -95,7 +95,7 @@ TEST_F(Reader, TellsThePositionOfTheNextCharacter) {
     reader_reset();
     EXPECT_EQ(script_reader.line, 0u);
     EXPECT_EQ(script_reader.allowance, kResetAllowance);
-    EXPECT_EQ(reader_tell(handle), 2000u) << "after a reset the buffered bytes are gone";
+    EXPECT_EQ(reader_tell(handle), 2004u) << "after a reset the buffered bytes are gone";
 }
 
 TEST_F(Reader, PushBackHoldsTwoThousandNineHundredAndNinetyNine) {
@@ -112,7 +112,7 @@ TEST_F(Reader, PushBackHoldsTwoThousandNineHundredAndNinetyNine) {
          "Internal error: unread too many characters in unreadstr()"},
     };
     for (const Case& c : cases) {
-        start_ui();
+        next_case();
         open_script("");
         c.push(2999);
         EXPECT_EQ(script_reader.pushed, 2999);

@@ -54,10 +54,11 @@ TEST_F(CombinedFile, TheScriptEndsWhereTheLibraryBegins) {
     ScriptExtent extent = check_script_header(handle, project);
     EXPECT_EQ(extent.start, image().size());
     EXPECT_EQ(extent.end, image().size() + 19 + script.size());
-    std::vector<int> codes;
-    for (int code; (code = token()) != kTokEnd;) codes.push_back(code);
-    EXPECT_EQ(codes, (std::vector<int>{kTokDefineProject, kTokWord, kTokFinish}));
-    EXPECT_EQ(script_reader.line, 4u) << "the header line is line 1";
+    // The header line is line 1.
+    std::vector<std::pair<int, uint32_t>> codes;
+    for (int code; (code = token()) != kTokEnd;) codes.push_back({code, script_reader.line});
+    EXPECT_EQ(codes, (std::vector<std::pair<int, uint32_t>>{
+                         {kTokDefineProject, 2}, {kTokWord, 3}, {kTokFinish, 4}}));
     uint32_t position = 0;
     dos_seek(handle, int32_t(extent.end), kSeekSet, position);
     char rr[2] = {};
@@ -102,10 +103,9 @@ TEST_F(CombinedFile, HeadersThatAreNotAScriptSize) {
          1},
         // The slot was never filled in: the handle stands at the image itself.
         {"@ScriptSize 00019\n\r", "0", kNotJoined, 0},
-        {"MZ\x90", "3", kNotJoined, 0},
     };
     for (const Case& c : cases) {
-        start_ui();
+        next_case();
         write_file("INSTALL.EXE", image() + c.appended);
         std::strcpy(image_length_slot.digits, c.digits ? c.digits : std::to_string(image().size()).c_str());
         if (handle != kNoHandle) dos_close(handle);
@@ -115,6 +115,15 @@ TEST_F(CombinedFile, HeadersThatAreNotAScriptSize) {
         EXPECT_EQ(s.status, c.status) << c.appended;
         EXPECT_EQ(s.lines, c.lines) << c.appended;
     }
+    // A DOS image where the script should begin.
+    next_case();
+    write_file("INSTALL.EXE", "MZ\x90\x00" + header(19));
+    std::strcpy(image_length_slot.digits, "0");
+    dos_close(handle);
+    reader_prepare();
+    handle = open_data(project, "C:\\INSTALL.EXE");
+    Stop s = stop_of([&] { check_script_header(handle, project); });
+    EXPECT_EQ(s.lines, kNotJoined);
 }
 
 TEST_F(CombinedFile, FilesThatCannotBeOpened) {
@@ -122,11 +131,11 @@ TEST_F(CombinedFile, FilesThatCannotBeOpened) {
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.lines, kNotJoined);
 
-    start_ui();
+    next_case();
     s = stop_of([&] { open_data(project, nullptr); }); // the name assumed in the current directory
     EXPECT_EQ(s.lines, kNotJoined);
 
-    start_ui();
+    next_case();
     s = stop_of([&] { open_data(project, "C:\\MISSING.EXE"); });
     EXPECT_EQ(s.status, 0);
     ASSERT_GE(s.lines.size(), 4u);

@@ -10,6 +10,7 @@
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/script_state.h"
+#include "script/strings.h"
 #include "script/variables.h"
 #include "ui/ui_capture.h"
 
@@ -51,10 +52,9 @@ class ScriptTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        EMemFreeAll();
+        start_ui(); // releases every block first
         reset_script_state();
         start_machine();
-        start_ui();
         insert_var(project, "@SCRIPTFILE", kVarQString, kVarReadOnly);
         set_var_text(*find_var("@SCRIPTFILE"), "C:\\S.TXT");
         insert_var(project, "SIMULATE", kVarInteger, 0);
@@ -65,6 +65,14 @@ class ScriptTest : public ::testing::Test {
         EMemFreeAll();
         reset_script_state();
         machine_reset();
+    }
+
+    // A fresh start for the next case of a table: no keys, no waits, exit code 0. The screen and the
+    // blocks stay (start_ui would release the test's variables).
+    void next_case() {
+        bios_clear_keys();
+        key_waits().clear();
+        set_exit_code(0);
     }
 
     void write_file(const std::string& name, const std::string& bytes) {
@@ -78,6 +86,7 @@ class ScriptTest : public ::testing::Test {
         EXPECT_EQ(dos_open("C:\\S.TXT", kOpenRead, handle), DosError::None);
         reader_prepare();
         lexer.pending = false;
+        arg_save_area.top = 0; // a run stopped inside a string leaves its saved texts
         return handle;
     }
 

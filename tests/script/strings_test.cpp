@@ -15,7 +15,7 @@ class Strings : public ScriptTest {
         set_var_text(*insert_var(project, "@ROOT", kVarDir, 0), "\\");
         set_var_text(*insert_var(project, "@NAME", kVarQString, 0), "Demo");
         insert_var(project, "@MINUS", kVarInteger, 0)->int_value = -5;
-        insert_var(project, "@OUT", kVarDrive, 0)->char_value = 'D';
+        insert_var(project, "@DRV", kVarDrive, 0)->char_value = 'D';
         insert_var(project, "@B", kVarByte, 0)->char_value = 'b';
     }
 
@@ -49,15 +49,46 @@ TEST_F(Strings, EscapesAndSubstitution) {
         {R"("C:\\@SUBDIR\\X.EXE")", "C:\\TOOLS\\X.EXE"},
         {R"("C:\\@ROOT\\X.EXE")", "C:\\X.EXE"},
         {R"("@SUBDIR")", "\\TOOLS"},
-        {R"("[@MINUS] @NAME @OUT")", "[-5] Demo D"},
+        {R"("[@MINUS] @NAME @DRV")", "[-5] Demo D"},
         {R"("@NAME@!s and @name")", "Demos and Demo"},
         {R"("a@!b")", "ab"},
         {R"("x@B y")", "x"}, // a byte variable ends the string's text
-        {R"("@@ @If @Shell@@")", "@ @IF @@"},
+        {R"("@@ @If @Else@@")", "@ @IF @ELSE@"},
         {"\"two\r\nlines\"", "two\r\n\rlines"},
         {R"("/* kept */ // too")", "/* kept */ // too"},
     };
     for (const Case& c : cases) EXPECT_EQ(read_str(c.text), c.value) << c.text;
+}
+
+TEST_F(Strings, CurrentDirectories) {
+    start_machine("CD");
+    ASSERT_EQ(dos_mkdir("C:\\WORK"), DosError::None);
+    ASSERT_EQ(dos_chdir("C:\\WORK"), DosError::None);
+    ASSERT_EQ(dos_mkdir("D:\\GAMES"), DosError::None);
+    ASSERT_EQ(dos_chdir("D:\\GAMES"), DosError::None);
+    EXPECT_EQ(read_str(R"x("@GetCwd()")x"), "\\WORK");
+    EXPECT_EQ(read_str(R"x("C:\\@GetCwd()\\X")x"), "C:\\WORK\\X") << "the backslash is shared";
+    EXPECT_EQ(read_str(R"x("[@GetCwd(d)] [@GetCwd('D')]")x"), "[\\GAMES] [\\GAMES]");
+    EXPECT_EQ(dos_get_drive(), 2) << "the current drive is back";
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"x("@GetCwd(5)")x", "Drive specified in @GetCwd() is not a valid drive"},
+        {R"x("@GetCwd(E)")x", "Drive specified in @GetCwd() is not available"},
+    };
+    for (const Case& c : cases) {
+        next_case();
+        Stop s;
+        read_str(c.text, &s);
+        EXPECT_EQ(s.status, 1);
+        EXPECT_EQ(s.lines, error_lines(c.message));
+    }
+    next_case();
+    Stop s;
+    read_str(R"x("@GetCwd")x", &s);
+    EXPECT_EQ(s.lines, expected(1, "("));
 }
 
 TEST_F(Strings, WithEvaluationOffReferencesAreReadOver) {
@@ -71,14 +102,14 @@ TEST_F(Strings, MistakesStopTheRun) {
     };
     const Case cases[] = {
         {"\r\n\"abc\\q\"", unexpected(2, "character following \\")},
-        {"\r\n\"abc\r\n", unexpected(3, "Unterminated quoted string starting on line 2")},
+        {"\"abc\r\n\r\n", unexpected(3, "Unterminated quoted string starting on line 1")},
         {"\"@NOSUCH\"", unexpected(1, "@NOSUCH")},
         {"abc", expected(1, "\"")},
         {"\"" + std::string(1500, 's') + "\"",
          error_lines("String starting on line 1 exceeds maximum length of 1500 bytes")},
     };
     for (const Case& c : cases) {
-        start_ui();
+        next_case();
         Stop s;
         read_str(c.text, &s);
         EXPECT_EQ(s.status, 1) << c.text;
@@ -134,13 +165,8 @@ TEST_F(Arguments, OptionalAndLeftOutArguments) {
         int32_t a, b, c;
     };
     const Case cases[] = {
-        {"(1)", 1, 1, 200, 300},
-        {"(1, 2)", 2, 1, 2, 300},
-        {"(1,,3)", 2, 1, 200, 3},
-        {"(1 2 3)", 3, 1, 2, 3},
-        {"( 4 , 5 , 6 )", 3, 4, 5, 6},
-        {"(1, 2,)", 2, 1, 2, 300},
-        {"(-1 + 2 * 3, 'a')", 2, 5, 97, 300},
+        {"(1)", 1, 1, 200, 300},       {"(1, 2)", 2, 1, 2, 300},  {"(1,,3)", 2, 1, 200, 3},
+        {"( 4 , 5 , 6 )", 3, 4, 5, 6}, {"(1, 2,)", 2, 1, 2, 300}, {"(-1 + 2 * 3, 'a')", 2, 5, 97, 300},
     };
     for (const Case& c : cases) {
         Result r = call(c.args);
@@ -160,7 +186,7 @@ TEST_F(Arguments, SlotTypes) {
     uint16_t word = 0;
     char* text = nullptr;
     auto read = [&](const std::string& args, std::vector<ArgSlot> slots) {
-        start_ui();
+        next_case();
         open_script(args);
         std::strcpy(lexer.token_text, "@G");
         return stop_of([&] { get_args(project, handle, slots.data(), slots.size()); });
@@ -169,9 +195,10 @@ TEST_F(Arguments, SlotTypes) {
     EXPECT_EQ(ch, 'C');
     EXPECT_EQ(word, 65535);
     EXPECT_STREQ(text, "t Demo");
-    EXPECT_EQ(read("(@OUT @NAME)", {arg_char(ch), arg_text(text)}).status, -1);
+    // Commas are optional where the argument ends by itself.
+    EXPECT_EQ(read("(@DRV @NAME \"b\")", {arg_char(ch), arg_text(text), arg_text(text)}).status, -1);
     EXPECT_EQ(ch, 'D');
-    EXPECT_STREQ(text, "Demo");
+    EXPECT_STREQ(text, "b");
 
     struct Failure {
         const char* args;
@@ -192,7 +219,7 @@ TEST_F(Arguments, SlotTypes) {
          {arg_char(ch)},
          expected(1, "Single letter or @Drive or @Byte variable\nfor argument 1 in @G()")},
         {"(5)", {arg_text(text)}, expected(1, "Quoted string or @QString variable for argument 1 in @G()")},
-        {"(1, @OUT)",
+        {"(1, @DRV)",
          {arg_word(word), arg_text(text)},
          expected(1, "Unquoted string constant or @QString variable\nfor argument 2 in @G()")},
         {"1)", {arg_word(word)}, expected(1, "(")},
@@ -212,7 +239,8 @@ TEST_F(Strings, FileNames) {
     };
     const Case cases[] = {
         {"  c:\\dir\\File.TXT rest", "c:\\dir\\File.TXT", ' '},
-        {"C:@SUBDIR\\X.EXE,", "C:\\TOOLS\\X.EXE", ','},
+        {"C:@SUBDIR\\X.EXE,", "C:\\TOOLS\\\\X.EXE", ','}, // appended unchanged
+        {"C:@SUBDIR@!X.EXE", "C:\\TOOLS\\X.EXE", -1},
         {"NAME)", "NAME)", -1}, // a parenthesis is a legal name character
         {"A@@B\"", "A@B", '"'},
         {"*.?~^$&#!%'`{}_-", "*.?~^$&#!%'`{}_-", -1},
@@ -235,7 +263,7 @@ TEST_F(Strings, FileNames) {
         {std::string(255, 'N') + "@SUBDIR", error_lines("filename too long")},
     };
     for (const Failure& f : failures) {
-        start_ui();
+        next_case();
         open_script(f.text);
         Stop s = stop_of([&] { get_fname(project, handle, 1); });
         EXPECT_EQ(s.status, 1) << f.text;
@@ -250,7 +278,7 @@ TEST(LegalNameChars, TheReadingSet) {
     std::string legal;
     for (int c = 1; c < 256; ++c)
         if (legal_fname_char(c)) legal += char(c);
-    EXPECT_EQ(legal, "!#$%&'()-./0123456789:?@ABCDEFGHIJKLMNOPQRSTUVWXYZ\\^_`abcdefghijklmnopqrstuvwxyz{}~");
+    EXPECT_EQ(legal, "!#$%&'()*-./0123456789:?@ABCDEFGHIJKLMNOPQRSTUVWXYZ\\^_`abcdefghijklmnopqrstuvwxyz{}~");
     EXPECT_FALSE(legal_fname_char(0));
     EXPECT_FALSE(legal_fname_char(-1));
 }

@@ -58,7 +58,7 @@ TEST_F(Variables, HandlersRunOnlyWhenEvaluating) {
 class Declarations : public ScriptTest {
   protected:
     Stop declare(const std::string& text, bool* at_goto = nullptr) {
-        start_ui();
+        next_case();
         open_script(text);
         return stop_of([&] {
             bool g = declare_block(handle, project);
@@ -100,13 +100,13 @@ TEST_F(Declarations, MistakesStopTheRun) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"@Integer @N @Integer @n", error_lines("Creating duplicate variable with the name @N")},
-        {"@Integer @StrLen", error_lines("Creating duplicate variable with the name @STRLEN")},
+        {"@Integer @N @Integer @n ", error_lines("Creating duplicate variable with the name @N")},
+        {"@Integer @StrLen ", error_lines("Creating duplicate variable with the name @STRLEN")},
         {"@Integer N", expected(1, "@")},
         {"@Integer @", expected(1, "variable identifier")},
-        {"@Integer @A\r\n", unexpected(2, "End of file")},
-        {"@Integer @A junk", unexpected(1, "junk")},
-        {"@Integer @A @Display", unexpected(1, "@DISPLAY")},
+        {"@Integer @A1\r\n", unexpected(2, "End of file")},
+        {"@Integer @A2 junk", unexpected(1, "junk")},
+        {"@Integer @A3 @Display", unexpected(1, "@DISPLAY")},
     };
     for (const Case& c : cases) {
         Stop s = declare(c.text);
@@ -128,7 +128,7 @@ TEST_F(Reports, SyntaxErrorsQuoteTheTextWithScriptAndLine) {
     EXPECT_EQ(s.lines,
               (std::vector<std::string>{"SCRIPT FILE: C:\\S.TXT LINE: 2 SYNTAX ERROR:", "", "\"second\"", "",
                                         "was not expected", "", "Press the [Esc] key..."}));
-    start_ui();
+    next_case();
     s = stop_of([] { syntax_expected("a drive letter"); });
     EXPECT_EQ(s.lines, expected(2, "a drive letter"));
 }
@@ -141,7 +141,7 @@ TEST_F(Reports, LongTextsAreCutButTheVerdictStays) {
     EXPECT_EQ(s.lines[s.lines.size() - 3], "was not expected");
     std::string many;
     for (int i = 0; i < 100; ++i) many += "line\n";
-    start_ui();
+    next_case();
     s = stop_of([&] { script_error("%s", many.c_str()); });
     EXPECT_EQ(s.status, 1);
     EXPECT_LE(s.lines.size(), 21u);
