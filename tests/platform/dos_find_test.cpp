@@ -59,7 +59,8 @@ TEST_F(DosFind, WildcardsAndAttributeFilter) {
     DosFindRecord r{};
     ASSERT_EQ(dos_find_first("C:\\SUB\\README.*", 0, r), DosError::None);
     EXPECT_STREQ(r.name, "README.TXT");
-    EXPECT_EQ(r.size, 5u);
+    uint32_t size = r.size; // the record is packed: no reference to its fields
+    EXPECT_EQ(size, 5u);
     EXPECT_EQ(r.attr, kAttrArchive);
     EXPECT_NE(r.date, 0);
 }
