@@ -325,11 +325,13 @@ std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5Encod
     const size_t block_symbols = static_cast<size_t>(std::clamp(options.block_symbols, 1, 65535));
     std::vector<uint32_t> tokens;
     tokens.reserve(block_symbols);
+    size_t pos = 0;
     auto emit = [&](uint32_t token) {
         tokens.push_back(token);
         if (tokens.size() == block_symbols) {
             blocks.write(tokens.data(), tokens.size());
             tokens.clear();
+            if (options.progress) options.progress(options.progress_context, pos, size);
         }
     };
     auto literal = [&](size_t pos) { emit(data[pos]); };
@@ -338,7 +340,6 @@ std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5Encod
     };
 
     // Lazy evaluation: a match is taken only when the next position does not start a longer one.
-    size_t pos = 0;
     int pending_len = 0;
     uint32_t pending_dist = 0;
     bool pending = false; // a literal or match for pos - 1 not yet emitted

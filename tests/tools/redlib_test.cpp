@@ -1,0 +1,201 @@
+#include "engine/library_record.h"
+
+#include "engine/codec_samples.h"
+#include "tools/tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+using namespace tooltest;
+
+// 1 April 1996, 04:00:00 local time, and its DOS form.
+std::time_t april_1996() {
+    std::tm tm{};
+    tm.tm_year = 96;
+    tm.tm_mon = 3;
+    tm.tm_mday = 1;
+    tm.tm_hour = 4;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+void set_time(const std::string& path, std::time_t t) {
+    const utimbuf times{t, t};
+    utime(path.c_str(), &times);
+}
+
+std::vector<LibraryRecord> records_of(const std::vector<uint8_t>& lib) {
+    std::vector<LibraryRecord> out;
+    for (size_t at = 0; at + kRecordHeaderSize <= lib.size();) {
+        EXPECT_EQ(check_record_header(lib.data() + at), RecordCheck::Ok) << at;
+        LibraryRecord r;
+        decode_record_header(lib.data() + at, r);
+        out.push_back(r);
+        at += kRecordHeaderSize + r.stored_size;
+    }
+    return out;
+}
+
+class Redlib : public ::testing::Test {
+  protected:
+    Scratch s;
+    std::vector<uint8_t> text = samples::text(50000), noise = samples::random_bytes(20000);
+    void SetUp() override {
+        write_bytes(s.path("readme.txt"), text);
+        write_bytes(s.path("DATA.BIN"), noise);
+        write_bytes(s.path("EMPTY"), {});
+        for (const char* f : {"readme.txt", "DATA.BIN", "EMPTY"}) set_time(s.path(f), april_1996());
+    }
+    Result redlib(const std::string& args) { return run(tool("redlib") + " " + args); }
+};
+
+TEST_F(Redlib, StoresOrCompressesWhicheverIsSmallerAndKeepsEveryField) {
+    ASSERT_EQ(redlib("create " + s.path("A.RED") + " " + s.path("readme.txt") + " " + s.path("DATA.BIN") +
+                     " " + s.path("EMPTY"))
+                  .status,
+              0);
+    const std::vector<LibraryRecord> r = records_of(read_bytes(s.path("A.RED")));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_STREQ(r[0].name, "README.TXT");
+    EXPECT_EQ(r[0].method, kMethodCompressed);
+    EXPECT_EQ(r[0].stored_crc, 0xFFFF);
+    EXPECT_LT(r[0].stored_size, text.size() / 2);
+    EXPECT_EQ(r[1].method, kMethodStored);
+    EXPECT_EQ(r[1].stored_size, noise.size());
+    EXPECT_EQ(r[1].stored_crc, r[1].crc);
+    EXPECT_EQ(r[2].method, kMethodStored);
+    EXPECT_EQ(r[2].expanded_size, 0u);
+    for (const LibraryRecord& m : r) {
+        EXPECT_EQ(m.date, 0x2081) << m.name;
+        EXPECT_EQ(m.time, 0x2000) << m.name;
+        EXPECT_EQ(m.part, 0);
+        EXPECT_EQ(m.part_flags, kPartEndsMember);
+    }
+}
+
+TEST_F(Redlib, FlagsForceOneMethod) {
+    const struct {
+        const char* flag;
+        uint16_t method;
+    } cases[] = {{"-s", kMethodStored}, {"-c", kMethodCompressed}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(redlib(std::string("create ") + c.flag + " " + s.path("F.RED") + " " +
+                         s.path("readme.txt") + " " + s.path("DATA.BIN"))
+                      .status,
+                  0);
+        for (const LibraryRecord& m : records_of(read_bytes(s.path("F.RED"))))
+            EXPECT_EQ(m.method, c.method) << c.flag;
+        EXPECT_EQ(redlib("test " + s.path("F.RED")).status, 0) << c.flag;
+    }
+}
+
+TEST_F(Redlib, ListTestAndExtractGiveBackTheFiles) {
+    ASSERT_EQ(redlib("create -c " + s.path("A.RED") + " " + s.path("readme.txt") + " " + s.path("DATA.BIN") +
+                     " " + s.path("EMPTY"))
+                  .status,
+              0);
+    const Result listed = redlib("list " + s.path("A.RED"));
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.output.find("README.TXT"), std::string::npos);
+    EXPECT_NE(listed.output.find("compressed  1996-04-01 04:00:00"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("3 members"), std::string::npos);
+
+    const Result tested = redlib("test " + s.path("A.RED"));
+    EXPECT_EQ(tested.status, 0) << tested.output;
+    EXPECT_NE(tested.output.find("DATA.BIN      OK"), std::string::npos) << tested.output;
+
+    ASSERT_EQ(redlib("extract " + s.path("A.RED") + " " + s.path("out")).status, 0);
+    EXPECT_EQ(read_bytes(s.path("out/README.TXT")), text);
+    EXPECT_EQ(read_bytes(s.path("out/DATA.BIN")), noise);
+    EXPECT_TRUE(read_bytes(s.path("out/EMPTY")).empty());
+    struct stat st {};
+    ASSERT_EQ(stat(s.path("out/README.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, april_1996());
+}
+
+TEST_F(Redlib, TestFindsEveryKindOfDamage) {
+    ASSERT_EQ(
+        redlib("create " + s.path("A.RED") + " " + s.path("readme.txt") + " " + s.path("DATA.BIN")).status,
+        0);
+    const std::vector<uint8_t> good = read_bytes(s.path("A.RED"));
+    const size_t second = kRecordHeaderSize + records_of(good)[0].stored_size;
+    const struct {
+        const char* name;
+        size_t offset;
+        const char* says;
+    } cases[] = {
+        {"compressed block", kRecordHeaderSize + 100, "block 1 of the compressed data is corrupted"},
+        {"second block", kRecordHeaderSize + 5000, "block 2 of the compressed data is corrupted"},
+        {"stored data", second + kRecordHeaderSize + 7, "stored data CRC does not match"},
+        {"header", second + 12, "record header CRC does not match at offset"},
+        {"magic", second, "no record header at offset"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bad = good;
+        bad[c.offset] ^= 0x01;
+        write_bytes(s.path("BAD.RED"), bad);
+        const Result r = redlib("test " + s.path("BAD.RED"));
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << ": " << r.output;
+    }
+    std::vector<uint8_t> cut(good.begin(), good.end() - 10);
+    write_bytes(s.path("CUT.RED"), cut);
+    const Result r = redlib("test " + s.path("CUT.RED"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("runs past the end of the file"), std::string::npos) << r.output;
+}
+
+TEST_F(Redlib, RefusesBadInputWithAMessage) {
+    write_bytes(s.path("a b.txt"), {1});
+    write_bytes(s.path("longername.txt"), {1});
+    write_bytes(s.path("x.text"), {1});
+    write_text(s.path("NOTLIB.RED"), "hello");
+    const struct {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"create " + s.path("X.RED") + " '" + s.path("a b.txt") + "'", "is not a DOS name"},
+        {"create " + s.path("X.RED") + " " + s.path("longername.txt"), "is not a DOS name"},
+        {"create " + s.path("X.RED") + " " + s.path("x.text"), "is not a DOS name"},
+        {"create " + s.path("X.RED") + " " + s.path("readme.txt") + " " + s.path("readme.txt"),
+         "a second member"},
+        {"create " + s.path("X.RED") + " " + s.path("missing.txt"), "not a readable file"},
+        {"list " + s.path("missing.red"), "No such file"},
+        {"list " + s.path("NOTLIB.RED"), "neither a library nor a combined installation file"},
+        {"frobnicate " + s.path("X.RED"), "usage"},
+    };
+    for (const auto& c : cases) {
+        const Result r = redlib(c.args);
+        EXPECT_NE(r.status, 0) << c.args;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
+    }
+    EXPECT_TRUE(read_bytes(s.path("X.RED")).empty()); // nothing half-written
+}
+
+// A member whose name would leave the directory is not written anywhere.
+TEST_F(Redlib, ExtractWritesOnlyDosNames) {
+    LibraryRecord r;
+    r.type = kRecordMember;
+    r.method = kMethodStored;
+    r.part_flags = kPartEndsMember;
+    r.stored_size = r.expanded_size = 1;
+    r.crc = r.stored_crc = 0;
+    std::strcpy(r.name, "../ESCAPE");
+    std::vector<uint8_t> lib(kRecordHeaderSize);
+    encode_record_header(r, lib.data());
+    lib.push_back('x');
+    write_bytes(s.path("EVIL.RED"), lib);
+    const Result x = redlib("extract " + s.path("EVIL.RED") + " " + s.path("out"));
+    EXPECT_EQ(x.status, 1);
+    EXPECT_NE(x.output.find("is not a DOS name"), std::string::npos) << x.output;
+    struct stat st {};
+    EXPECT_NE(stat(s.path("ESCAPE").c_str(), &st), 0);
+}
+
+} // namespace

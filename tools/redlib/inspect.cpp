@@ -1,0 +1,123 @@
+#include "redlib.h"
+
+#include "../dos_name.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <utime.h>
+
+namespace redlib {
+
+namespace {
+
+bool open_library(const std::string& path, Library& lib) {
+    std::string message;
+    if (load_library(path, lib, message)) return true;
+    std::fprintf(stderr, "redlib: %s\n", message.c_str());
+    return false;
+}
+
+// The walk's verdict: a library that could not be read to its end is bad input.
+int walk_status(const std::string& path, const Library& lib) {
+    if (lib.error.empty()) return 0;
+    std::fprintf(stderr, "redlib: %s: %s\n", path.c_str(), lib.error.c_str());
+    return 1;
+}
+
+// The host name of a member: one trailing period dropped, as the installer matches it, and nothing
+// that is not a DOS name (no path may come out of a library).
+bool host_name(const char* member, std::string& name) {
+    name = member;
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    return tools::dos_file_name(name);
+}
+
+} // namespace
+
+int list(const std::string& path) {
+    Library lib;
+    if (!open_library(path, lib)) return 1;
+    if (lib.combined) std::printf("Library appended at offset %zu\n", lib.start);
+    std::printf("%-13s %10s %10s  %-10s  %-19s  %-4s  %s\n", "Name", "Size", "Stored", "Method", "Date",
+                "CRC", "Data CRC");
+    uint64_t size = 0, stored = 0;
+    for (const Record& r : lib.records) {
+        const LibraryRecord& h = r.header;
+        std::printf("%-13s %10u %10u  %-10s  %-19s  %04X  %04X\n", h.name, h.expanded_size, h.stored_size,
+                    method_name(h.method).c_str(), stamp_text(h.date, h.time).c_str(), h.crc, h.stored_crc);
+        size += h.expanded_size;
+        stored += h.stored_size;
+    }
+    std::printf("%zu members, %llu bytes, %llu stored\n", lib.records.size(),
+                static_cast<unsigned long long>(size), static_cast<unsigned long long>(stored));
+    return walk_status(path, lib);
+}
+
+int test(const std::string& path) {
+    Library lib;
+    if (!open_library(path, lib)) return 1;
+    int failed = 0;
+    std::vector<uint8_t> contents;
+    for (const Record& r : lib.records) {
+        const bool long_work = r.header.expanded_size >= (1u << 20);
+        if (long_work) std::fprintf(stderr, "  testing %-12s\r", r.header.name);
+        const std::string problem = member_contents(lib, r, contents);
+        if (long_work) std::fprintf(stderr, "%24s\r", "");
+        if (problem.empty()) {
+            std::printf("%-13s OK\n", r.header.name);
+        } else {
+            std::printf("%-13s FAILED: %s\n", r.header.name, problem.c_str());
+            ++failed;
+        }
+    }
+    const int walked = walk_status(path, lib);
+    if (failed)
+        std::fprintf(stderr, "redlib: %s: %d of %zu members failed\n", path.c_str(), failed,
+                     lib.records.size());
+    return failed || walked ? 1 : 0;
+}
+
+int extract(const std::string& path, const std::string& directory) {
+    Library lib;
+    if (!open_library(path, lib)) return 1;
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    if (!std::filesystem::is_directory(directory)) {
+        std::fprintf(stderr, "redlib: %s: not a directory\n", directory.c_str());
+        return 1;
+    }
+    int failed = 0;
+    std::vector<uint8_t> contents;
+    for (const Record& r : lib.records) {
+        std::string name;
+        if (!host_name(r.header.name, name)) {
+            std::fprintf(stderr, "redlib: member \"%s\" is not a DOS name; not extracted\n", r.header.name);
+            ++failed;
+            continue;
+        }
+        const std::string problem = member_contents(lib, r, contents);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "redlib: %s: %s; not extracted\n", name.c_str(), problem.c_str());
+            ++failed;
+            continue;
+        }
+        const std::string target = (std::filesystem::path(directory) / name).string();
+        std::ofstream f(target, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(contents.data()),
+                static_cast<std::streamsize>(contents.size()));
+        f.close();
+        if (!f) {
+            std::fprintf(stderr, "redlib: %s: cannot be written\n", target.c_str());
+            return 1;
+        }
+        const std::time_t when = tools::host_time(r.header.date, r.header.time);
+        const utimbuf times{when, when};
+        utime(target.c_str(), &times);
+        std::fprintf(stderr, "  %-12s %10zu\n", name.c_str(), contents.size());
+    }
+    const int walked = walk_status(path, lib);
+    return failed || walked ? 1 : 0;
+}
+
+} // namespace redlib
