@@ -111,14 +111,22 @@ struct Code {
     int single = -1; // the one symbol of a code sent as a count of 0
 };
 
-// A code for n symbols of the given frequencies; one or no symbol in use makes a single-symbol code.
-void build_code(const uint32_t* freq, int n, Code& code) {
+// A code for n symbols of the given frequencies; one or no symbol in use makes a single-symbol code,
+// unless single is false: some decoders refuse a literal/length code of one symbol, so that one gets a
+// second, unused symbol and costs a bit per symbol.
+void build_code(const uint32_t* freq, int n, Code& code, bool single = true) {
     int used = 0, last = 0;
     for (int i = 0; i < n; ++i)
         if (freq[i]) ++used, last = i;
     std::fill(code.len, code.len + n, uint8_t{0});
-    if (used <= 1) {
+    if (used <= 1 && single) {
         code.single = last;
+        return;
+    }
+    if (used <= 1) {
+        code.single = -1;
+        code.len[last] = code.len[last == 0 ? 1 : 0] = 1;
+        make_codes(code.len, n, code.bits);
         return;
     }
     code.single = -1;
@@ -142,7 +150,7 @@ class BlockWriter {
             ++c_freq[sym];
             if (sym >= 256) ++p_freq[distance_class(tokens[i] >> 16)];
         }
-        build_code(c_freq, kLh5NC, c_);
+        build_code(c_freq, kLh5NC, c_, false);
         build_code(p_freq, kLh5NP, p_);
 
         out_.put(16, static_cast<uint32_t>(count));
@@ -370,7 +378,6 @@ std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5Encod
     }
     if (!tokens.empty()) blocks.write(tokens.data(), tokens.size());
     bits.flush();
-    out.push_back(0);
     return out;
 }
 
@@ -384,6 +391,5 @@ std::vector<uint8_t> lh5_encode_blocks(const std::vector<std::vector<Lh5Token>>&
         writer.write(tokens.data(), tokens.size());
     }
     bits.flush();
-    out.push_back(0);
     return out;
 }

@@ -15,9 +15,7 @@ struct Lh5EncodeOptions {
     void* progress_context = nullptr;
 };
 
-// The compressed stream of size bytes. It ends with one spare zero byte after the last code bits, so
-// that the installer's reader, which keeps 16 bits of look-ahead, never needs more than one byte past
-// the stream's end.
+// The compressed stream of size bytes, ending with the byte that holds its last code bits.
 std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5EncodeOptions& options = {});
 
 // A token of the stream: a literal (symbol below 256) or a match (symbol 256 + length - 3) with its
@@ -27,5 +25,5 @@ struct Lh5Token {
     uint16_t distance;
 };
 
-// Writes each list of tokens as one Huffman block, then the spare byte. For streams made to order.
+// Writes each list of tokens as one Huffman block. For streams made to order.
 std::vector<uint8_t> lh5_encode_blocks(const std::vector<std::vector<Lh5Token>>& blocks);

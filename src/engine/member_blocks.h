@@ -13,6 +13,11 @@ constexpr size_t kMemberPayload = kMemberBlock - 2;
 // The stored form of a stream.
 std::vector<uint8_t> add_block_crcs(const uint8_t* payload, size_t size);
 
+// The stored form of a compressed member: the stream, one spare zero byte, and the CRCs. The
+// installer's reader keeps 16 bits of look-ahead and so may take one byte past the payload (it reads as
+// FFh), never two; an -lh5- stream ends on its last code bits and needs that spare byte.
+std::vector<uint8_t> member_stored_form(const uint8_t* stream, size_t size);
+
 // Stored size of a payload of size bytes.
 inline size_t stored_size_of(size_t payload) {
     return payload + 2 * ((payload + kMemberPayload - 1) / kMemberPayload);

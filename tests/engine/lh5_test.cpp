@@ -10,10 +10,13 @@
 
 namespace {
 
-// The installer's view of a stream's end: one byte FFh past it, then nothing.
+// The installer's view of a member's stream: the stream and its spare byte, then one byte FFh, then
+// nothing.
 Lh5Status expand(const std::vector<uint8_t>& z, size_t size, std::vector<uint8_t>& out) {
-    return lh5_expand(z.data(), z.size(), static_cast<uint32_t>(z.size() + 2), static_cast<uint32_t>(size),
-                      out);
+    std::vector<uint8_t> payload = z;
+    payload.push_back(0);
+    return lh5_expand(payload.data(), payload.size(), static_cast<uint32_t>(payload.size() + 2),
+                      static_cast<uint32_t>(size), out);
 }
 
 // A plain stream: zero bits after its end, so that only the codes decide.
@@ -166,16 +169,21 @@ TEST(Lh5, RefusesDamagedCodes) {
     }
 }
 
-// A stream cut anywhere before its last code bits runs into the end of input; none is taken as whole.
+// The 16-bit look-ahead needs the spare byte after a stream: a member cut anywhere, even just before
+// that byte, runs into the end of input; none is taken as whole.
 TEST(Lh5, EveryTruncationFailsCleanly) {
     const std::vector<uint8_t> data = samples::concat({samples::text(6000), samples::binary(4000)});
-    const std::vector<uint8_t> z = lh5_encode(data.data(), data.size());
+    std::vector<uint8_t> payload = lh5_encode(data.data(), data.size());
+    payload.push_back(0);
     std::vector<uint8_t> out;
-    for (size_t cut = 0; cut + 1 < z.size(); ++cut) {
-        const std::vector<uint8_t> part(z.begin(), z.begin() + static_cast<long>(cut));
-        EXPECT_EQ(expand(part, data.size(), out), Lh5Status::SourceFailed) << cut;
+    for (size_t cut = 0; cut < payload.size(); ++cut) {
+        EXPECT_EQ(lh5_expand(payload.data(), cut, static_cast<uint32_t>(cut + 2),
+                             static_cast<uint32_t>(data.size()), out),
+                  Lh5Status::SourceFailed)
+            << cut;
     }
-    EXPECT_EQ(expand(z, data.size(), out), Lh5Status::Ok);
+    EXPECT_EQ(expand(lh5_encode(data.data(), data.size()), data.size(), out), Lh5Status::Ok);
+    EXPECT_TRUE(out == data);
 }
 
 // Every single-bit error ends with a status (or, by chance, other bytes), never a crash or a hang.

@@ -84,7 +84,7 @@ inline std::vector<uint8_t> wrap_level0(const std::string& name, const std::stri
     };
     put32(static_cast<uint32_t>(packed.size()));
     put32(static_cast<uint32_t>(original.size()));
-    put32(0x21A42000); // 1996-05-04 04:00:00 in DOS form
+    put32(0x20812000); // 1996-04-01 04:00:00 in DOS form
     h.push_back(0x20); // archive attribute
     h.push_back(0);    // level 0
     h.push_back(static_cast<uint8_t>(name.size()));

@@ -78,7 +78,7 @@ int create(const std::string& library, const std::vector<std::string>& files, Ch
             }
             const std::vector<uint8_t> stream = lh5_encode(data.data(), data.size(), options);
             if (progress.shown >= 0) std::fprintf(stderr, "\r");
-            stored = add_block_crcs(stream.data(), stream.size());
+            stored = member_stored_form(stream.data(), stream.size());
             compressed = choice == Choice::Compress || stored.size() < data.size();
         }
         if (compressed) {
