@@ -75,26 +75,23 @@ bool frontend_start_with(const char* keys, const char* screen_log, bool have_ter
     FrontState& f = front();
     f.waits = 0;
     video_reset();
+    bool scripted = keys != nullptr || !have_terminal;
+    // A key script is checked before anything is shown or logged.
+    if (scripted && !scripted_start(keys, error)) return false;
     if (screen_log && *screen_log) {
         f.log = std::fopen(screen_log, "a");
         if (!f.log) {
+            scripted_stop();
             error = std::string("PAKVERO_SCREEN: cannot write the screen log ") + screen_log;
             return false;
         }
     }
-    bool scripted = keys != nullptr || !have_terminal;
-    if (!scripted && !terminal_start(error)) scripted = true; // no usable terminal after all
-    if (scripted) {
+    if (!scripted && !terminal_start(error)) {
+        // No usable terminal after all: the run goes on without keys.
         error.clear();
-        if (!scripted_start(keys, error)) {
-            if (f.log) std::fclose(f.log);
-            f.log = nullptr;
-            return false;
-        }
-        f.kind = FrontEnd::Scripted;
-    } else {
-        f.kind = FrontEnd::Terminal;
+        scripted = scripted_start(nullptr, error);
     }
+    f.kind = scripted ? FrontEnd::Scripted : FrontEnd::Terminal;
     bios_set_key_wait_hook(on_key_wait);
     bios_set_keys_exhausted_hook(on_keys_exhausted);
     return true;

@@ -207,11 +207,12 @@ void show_too_small(TerminalState& t, int rows, int cols) {
     t.shadow_valid = false;
     attrset(A_NORMAL);
     erase();
-    mvaddstr(0, 0, "PAKVERO needs a terminal of at least 80 x 25 characters.");
-    char line[96];
-    std::snprintf(line, sizeof line, "This one has %d x %d. Please make it larger; the installation waits.",
-                  cols, rows);
-    mvaddstr(1, 0, line);
+    // Short lines, so that even a narrow terminal shows them whole.
+    char size[48];
+    std::snprintf(size, sizeof size, "this one has %d x %d.", cols, rows);
+    const char* lines[] = {"PAKVERO needs a terminal of", "at least 80 x 25 characters;", size,
+                           "Please make it larger:", "the installation waits."};
+    for (int i = 0; i < 5; ++i) mvaddstr(i, 0, lines[i]);
     curs_set(0);
     refresh();
 }

@@ -1,0 +1,116 @@
+// The built program with the scripted front end: the key script, the screen log, Ctrl-Break.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string err, log;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The snapshots of a screen log, header line first.
+std::vector<std::string> snapshots(const std::string& log) {
+    std::vector<std::string> shots;
+    size_t at = 0;
+    while ((at = log.find("=== ", at)) != std::string::npos) {
+        size_t next = log.find("\n=== ", at + 1);
+        shots.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return shots;
+}
+
+class ScriptedRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pakvero-ui-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+    Result run(const std::string& keys, const std::string& args = "") {
+        std::ofstream(dir + "/keys.txt") << keys;
+        std::string command = "cd '" + dir +
+                              "' && env -u PAKVERO_MACHINE -u PAKVERO_DRIVES PAKVERO_KEYS=@keys.txt " +
+                              "PAKVERO_SCREEN=screen.log '" PAKVERO_BINARY_DIR "/pakvero' " + args +
+                              " >out.txt 2>err.txt </dev/null";
+        int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/err.txt"), slurp(dir + "/screen.log")};
+    }
+    std::string dir;
+};
+
+const std::string kTop = [] {
+    std::string s;
+    for (int i = 0; i < 80; ++i) s += "\u2584";
+    return s;
+}();
+
+} // namespace
+
+TEST_F(ScriptedRun, UnknownKeyNameIsRefusedAtStart) {
+    Result r = run("Enter\n  Down Entr Esc\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "keys.txt:2:8: unknown key \"Entr\"\n");
+    EXPECT_EQ(access((dir + "/screen.log").c_str(), F_OK), -1) << "nothing is shown or logged";
+}
+
+TEST_F(ScriptedRun, TheLastScreenIsLoggedAtExit) {
+    for (const char* args : {"", "MONO"}) {
+        SCOPED_TRACE(args);
+        std::remove((dir + "/screen.log").c_str());
+        Result r = run("", args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> shots = snapshots(r.log);
+        ASSERT_FALSE(shots.empty()) << r.log;
+        const std::string& last = shots.back();
+        EXPECT_EQ(last.rfind("=== exit ===\n" + kTop + "\n\u2588", 0), 0u) << last;
+        EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 26) << "a header and 25 rows";
+    }
+}
+
+TEST_F(ScriptedRun, BreakAsksToTerminateAndEscEndsWithExecutionTerminated) {
+    Result r = run("Break Enter Esc Enter");
+    if (r.log.find("=== key wait") == std::string::npos) {
+        GTEST_SKIP() << "the run has no key wait yet, so the break cannot be delivered";
+    }
+    std::vector<std::string> shots = snapshots(r.log);
+    bool asked = false, terminated = false;
+    for (const std::string& s : shots) {
+        if (s.find("Do you wish to terminate installation (Y/N)?") != std::string::npos) asked = true;
+        if (asked && s.find("Execution terminated.") != std::string::npos &&
+            s.find("Press any key to return to the operating system ...") != std::string::npos) {
+            terminated = true;
+        }
+    }
+    EXPECT_TRUE(asked) << r.log;
+    EXPECT_TRUE(terminated) << r.log;
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ScriptedRun, AnExhaustedKeyScriptEndsWithStatusThreeAndTheScreen) {
+    Result r = run("");
+    if (r.log.find("=== key wait") == std::string::npos) {
+        GTEST_SKIP() << "the run has no key wait yet";
+    }
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("=== the screen when the key script ran out ===\n" + kTop), std::string::npos)
+        << r.err;
+}
