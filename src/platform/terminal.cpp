@@ -356,6 +356,10 @@ bool take_terminal(TerminalState& t) {
 
 } // namespace
 
+int terminal_colour(int bios) {
+    return ((bios & 1) << 2) | (bios & 2) | ((bios & 4) >> 2) | (bios & 8);
+}
+
 bool terminal_start(std::string& error) {
     TerminalState& t = tstate();
     if (t.active) return true;

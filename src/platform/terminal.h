@@ -12,3 +12,7 @@ void terminal_stop();                    // always leaves the terminal as it was
 void terminal_suspend();
 void terminal_resume();
 void terminal_refresh(); // puts the changed cells on the terminal now
+
+// The terminal's colour number for a BIOS colour (0-15): the BIOS has blue in bit 0 and red in bit 2,
+// the terminal the other way round.
+int terminal_colour(int bios);

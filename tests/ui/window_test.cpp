@@ -88,3 +88,38 @@ TEST(Window, TwelfthSaveIsRefused) {
     EXPECT_FALSE(scr_push(0, 0, 1, 1));
     EXPECT_STREQ(scr_push_error(), "Not enough array storage for screen save");
 }
+
+TEST(Window, ABoxThatCannotBeShownEndsTheRun) {
+    struct Case {
+        void (*act)();
+        const char* text;
+    };
+    const Case cases[] = {
+        {[] {
+             for (int i = 0; i < 22; ++i) wputs(notice_box, "line %d", i);
+             put_window(notice_box);
+         },
+         "\nDiagnostic Error: unterminated array, put_window\nPress any key to continue ..."},
+        {[] {
+             for (int i = 0; i < kSaveStackDepth; ++i) scr_push(0, 0, 0, 0);
+             wputs(notice_box, "one too many");
+             put_window(notice_box);
+         },
+         "\nNot enough array storage for screen save\nPress any key to continue ..."},
+        {[] { scr_pop(); }, "\nInternal Error - scr_pop\nPress any key to continue ..."},
+    };
+    for (const Case& c : cases) {
+        start_ui();
+        bios_push_key(' ');
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_to_exit(c.act), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text);
+        EXPECT_FALSE(bios_key_ready(nullptr)) << "a key was awaited";
+    }
+    // The error box is shown even then.
+    start_ui();
+    for (int i = 0; i < kSaveStackDepth; ++i) scr_push(0, 0, 0, 0);
+    wputs(error_box, "still shown");
+    put_window(error_box);
+    EXPECT_NE(screen_row(9).find("still shown"), std::string::npos);
+}
