@@ -114,6 +114,7 @@ FrontEnd frontend_kind() {
 
 void frontend_stop() {
     FrontState& f = front();
+    if (f.kind == FrontEnd::None && !f.log) return;
     if (f.kind == FrontEnd::Terminal) terminal_stop();
     if (f.kind == FrontEnd::Scripted) scripted_stop();
     if (f.log) std::fclose(f.log);

@@ -283,14 +283,13 @@ void read_input(TerminalState& t, int timeout_ms) {
 }
 
 // The next key from what has arrived, if any. Break and unknown sequences are dealt with here.
-bool next_key(TerminalState& t, uint16_t& key, bool may_wait) {
+bool next_key(TerminalState& t, uint16_t& key) {
     while (!t.pending.empty()) {
         DecodedKey d = decode_key(t.pending, false);
         if (d.event == KeyEvent::Incomplete) {
             // The rest of an escape sequence follows at once; a lone Esc does not.
-            if (may_wait) read_input(t, 40);
-            d = decode_key(t.pending, !may_wait ? false : true);
-            if (d.event == KeyEvent::Incomplete) return false;
+            read_input(t, 40);
+            d = decode_key(t.pending, true);
         }
         t.pending.erase(0, d.length);
         if (d.event == KeyEvent::Break) {
@@ -316,7 +315,7 @@ bool wait_key(uint16_t& key) {
     TerminalState& t = tstate();
     for (;;) {
         check_interrupt();
-        if (next_key(t, key, true)) return true;
+        if (next_key(t, key)) return true;
         terminal_refresh();
         read_input(t, 100);
     }
@@ -328,7 +327,7 @@ bool poll_key(uint16_t& key) {
     auto now = std::chrono::steady_clock::now();
     if (now - t.last_refresh > std::chrono::milliseconds(50)) terminal_refresh();
     read_input(t, 0);
-    return next_key(t, key, false);
+    return next_key(t, key);
 }
 
 const KeySource kTerminalSource = {wait_key, poll_key};

@@ -91,6 +91,7 @@ inline void push_text(const char* text) {
 }
 
 // A colour screen as the run starts it, an empty key queue, and the end of the run thrown as HostExit.
+// Every block the checked allocator tracks is released first.
 inline void start_ui(const char* word = nullptr) {
     EMemFreeAll();
     set_exit_trap(true);
