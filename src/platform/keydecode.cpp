@@ -62,8 +62,9 @@ uint16_t control_key(uint8_t c) {
     }
 }
 
-// Alt with a character key: no character, the key's scan code (Alt+digits have their own codes).
-uint16_t alt_key(uint8_t c) {
+} // namespace
+
+uint16_t bios_alt_key(uint8_t c) {
     if (c >= '1' && c <= '9') return static_cast<uint16_t>((0x78 + c - '1') << 8);
     if (c == '0') return 0x8100;
     if (c == '-') return 0x8200;
@@ -74,8 +75,7 @@ uint16_t alt_key(uint8_t c) {
     return static_cast<uint16_t>(scan << 8);
 }
 
-// F1-F10 with xterm's modifier number (1 none, 2 Shift, 3 Alt, 5 Ctrl).
-uint16_t function_key(int n, int modifier) {
+uint16_t bios_function_key(int n, int modifier) {
     if (n < 1 || n > 10) return 0;
     int base = 0x3B;
     if (modifier == 2) base = 0x54;
@@ -83,6 +83,8 @@ uint16_t function_key(int n, int modifier) {
     if (modifier == 3) base = 0x68;
     return static_cast<uint16_t>((base + n - 1) << 8);
 }
+
+namespace {
 
 // Cursor keys with a modifier: the PC's Ctrl combinations; Shift changes nothing; the others are keys
 // that the BIOS does not report.
@@ -145,12 +147,12 @@ int tilde_function(int code) {
 // ESC [ params final, with bytes[0] = ESC and bytes[1] = '['.
 DecodedKey decode_csi(std::string_view bytes, bool complete) {
     size_t i = 2;
-    if (bytes.size() == 2 && complete) return key(alt_key('['), 2);
+    if (bytes.size() == 2 && complete) return key(bios_alt_key('['), 2);
     // The console's own F1-F5: ESC [ [ A .. E.
     if (bytes.size() > 2 && bytes[2] == '[') {
         if (bytes.size() < 4) return complete ? ignored(bytes.size()) : incomplete();
         char f = bytes[3];
-        if (f >= 'A' && f <= 'E') return key(function_key(f - 'A' + 1, 1), 4);
+        if (f >= 'A' && f <= 'E') return key(bios_function_key(f - 'A' + 1, 1), 4);
         return ignored(4);
     }
     int params[4] = {0, 0, 0, 0};
@@ -177,7 +179,7 @@ DecodedKey decode_csi(std::string_view bytes, bool complete) {
                     return m ? key(m, length) : ignored(length);
                 }
                 if (int n = tilde_function(first)) {
-                    uint16_t f = function_key(n, modifier);
+                    uint16_t f = bios_function_key(n, modifier);
                     return f ? key(f, length) : ignored(length);
                 }
                 return ignored(length);
@@ -188,7 +190,7 @@ DecodedKey decode_csi(std::string_view bytes, bool complete) {
                 return m ? key(m, length) : ignored(length);
             }
             if (c >= 'P' && c <= 'S' && any_digit) {
-                uint16_t f = function_key(c - 'P' + 1, modifier);
+                uint16_t f = bios_function_key(c - 'P' + 1, modifier);
                 return f ? key(f, length) : ignored(length);
             }
             return ignored(length);
@@ -202,10 +204,10 @@ DecodedKey decode_csi(std::string_view bytes, bool complete) {
 
 // ESC O final (application mode cursor and F1-F4).
 DecodedKey decode_ss3(std::string_view bytes, bool complete) {
-    if (bytes.size() < 3) return complete ? key(alt_key('o'), 2) : incomplete();
+    if (bytes.size() < 3) return complete ? key(bios_alt_key('o'), 2) : incomplete();
     char f = bytes[2];
     if (uint16_t k = letter_final(f)) return key(k, 3);
-    if (f >= 'P' && f <= 'S') return key(function_key(f - 'P' + 1, 1), 3);
+    if (f >= 'P' && f <= 'S') return key(bios_function_key(f - 'P' + 1, 1), 3);
     if (f == 'd') return key(kCtrlLeft, 3); // rxvt
     if (f == 'c') return key(kCtrlRight, 3);
     if (f == 'M') return key(kEnter, 3); // keypad Enter
@@ -253,7 +255,7 @@ DecodedKey decode_key(std::string_view bytes, bool complete) {
         if (n == 'O') return decode_ss3(bytes, complete);
         if (n == 0x1B) return key(kEsc, 1); // the first of two Esc presses
         if (n >= 0x20 && n < 0x7F) {
-            uint16_t k = alt_key(n);
+            uint16_t k = bios_alt_key(n);
             return k ? key(k, 2) : ignored(2);
         }
         return key(kEsc, 1);

@@ -26,5 +26,10 @@ DecodedKey decode_key(std::string_view bytes, bool complete);
 
 // The BIOS pair of a printable character (code page 437), with the scan code of the key that types it.
 uint16_t bios_key_for_char(uint8_t ch);
+// Alt with a character key: no character, the key's scan code (Alt with digits, - and = have codes of
+// their own); 0 for a character no key types.
+uint16_t bios_alt_key(uint8_t ch);
+// F1-F10 with a modifier in xterm's numbering (1 none, 2 Shift, 3 Alt, 5 Ctrl); 0 for others.
+uint16_t bios_function_key(int n, int modifier);
 // The scan code of a letter or digit key, 0 for others (Alt and Ctrl combinations are built from it).
 uint8_t scan_code_of(char ch);

@@ -31,18 +31,16 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-// F1-F10 after an optional modifier: the scan code's base for that modifier.
-bool function_key(std::string_view name, uint8_t base, uint16_t& key) {
-    if (name.size() < 2 || name[0] != 'f') return false;
+// "f1" to "f10" with a modifier in xterm's numbering.
+bool function_key(std::string_view name, int modifier, uint16_t& key) {
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'f') return false;
     int n = 0;
     for (char c : name.substr(1)) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
         n = n * 10 + (c - '0');
-        if (n > 10) return false;
     }
-    if (n < 1) return false;
-    key = static_cast<uint16_t>((base + n - 1) << 8);
-    return true;
+    key = bios_function_key(n, modifier);
+    return key != 0;
 }
 
 struct State {
@@ -88,17 +86,17 @@ bool key_for_name(std::string_view name, uint16_t& key) {
             return true;
         }
     }
-    if (function_key(n, 0x3B, key)) return true;
+    if (function_key(n, 1, key)) return true;
     struct Modifier {
         const char* prefix;
-        uint8_t f_base;
+        int number; // as terminals count modifiers
     };
-    static constexpr Modifier kModifiers[] = {{"shift+", 0x54}, {"ctrl+", 0x5E}, {"alt+", 0x68}};
+    static constexpr Modifier kModifiers[] = {{"shift+", 2}, {"ctrl+", 5}, {"alt+", 3}};
     for (const Modifier& m : kModifiers) {
         std::string_view p = m.prefix;
         if (n.size() <= p.size() || n.compare(0, p.size(), p) != 0) continue;
         std::string rest = n.substr(p.size());
-        if (function_key(rest, m.f_base, key)) return true;
+        if (function_key(rest, m.number, key)) return true;
         if (rest.size() != 1) return false;
         char c = rest[0];
         if (p == "ctrl+" && c >= 'a' && c <= 'z') {
@@ -106,9 +104,7 @@ bool key_for_name(std::string_view name, uint16_t& key) {
             return true;
         }
         if (p == "alt+" && std::isalnum(static_cast<unsigned char>(c))) {
-            key = (c >= '1' && c <= '9') ? static_cast<uint16_t>((0x78 + c - '1') << 8)
-                  : c == '0'             ? static_cast<uint16_t>(0x8100)
-                                         : static_cast<uint16_t>(scan_code_of(c) << 8);
+            key = bios_alt_key(static_cast<uint8_t>(c));
             return true;
         }
         return false;
