@@ -1,8 +1,12 @@
 #include "engine/drive_table.h"
 
 #include "platform/dos.h"
+#include "platform/machine.h"
+#include "runtime/critical_error.h"
 #include "runtime/fatal.h"
+#include "script/errors.h"
 #include "ui/prompts.h"
+#include "ui/save_stack.h"
 #include "ui/window.h"
 
 #include <cstdint>
@@ -20,12 +24,22 @@ struct SpaceAnswer {
 struct DriveState {
     DriveInfo drives[kDrives] = {};
     SpaceAnswer last_answer = {};
+    bool assumed[kDrives] = {};
     bool quiet = false;
 };
 
 DriveState& drive_state() {
     static DriveState state;
     return state;
+}
+
+// The CD-ROM extensions' answer for a drive letter.
+bool cdrom_drive(char letter) {
+    const CdRomProfile& cdrom = machine().cdrom;
+    if (!cdrom.present) return false;
+    for (char c : cdrom.drives)
+        if (c == letter) return true;
+    return false;
 }
 
 bool at_least(DosVersion version, uint8_t major, uint8_t minor) {
@@ -65,10 +79,23 @@ void scan_one(int index, DosVersion version) {
         drive.total = read_total_space('A' + index);
         drive.free = read_free_space('A' + index);
     }
+    if (cdrom_drive(static_cast<char>('A' + index))) {
+        drive.kind = kDriveRemovable;
+        drive.drive_flags |= kDriveCdrom;
+        drive.drive_flags &= static_cast<uint8_t>(~kDriveRemote);
+    }
+}
+
+// The note stays on screen while DOS is asked, and goes before anything else is shown.
+void show_note() {
+    if (Window* w = window_record(question_box)) w->flags |= kBoxShown;
+    put_window(question_box);
 }
 
 void close_note() {
+    if (Window* w = window_record(question_box)) w->flags &= static_cast<uint8_t>(~kBoxShown);
     clear_box(question_box);
+    scr_pop();
 }
 
 int32_t read_space(int drive, bool total) {
@@ -81,6 +108,7 @@ int32_t read_space(int drive, bool total) {
     wputs(question_box,
           total ? "Reading total space from drive %c:" : "Reading free space from drive %c:", shown);
     wputs(question_box, nullptr);
+    show_note();
     DosFreeSpace answer = {0xFFFF, 0, 0, 0};
     if (valid) answer = dos_get_free_space(static_cast<uint8_t>(letter - 'A' + 1));
     close_note();
@@ -122,6 +150,7 @@ int32_t read_space(int drive, bool total) {
     DriveInfo& info = state.drives[letter - 'A'];
     info.total = kAssumedSpace;
     info.free = kAssumedSpace;
+    state.assumed[letter - 'A'] = true;
     return kAssumedSpace;
 }
 
@@ -141,7 +170,10 @@ bool drive_is_present(char letter) {
 void scan_drives() {
     uint8_t current = dos_get_drive();
     DosVersion version = dos_version();
-    for (int i = 0; i < kDrives; ++i) scan_one(i, version);
+    for (int i = 0; i < kDrives; ++i) {
+        drive_state().assumed[i] = false;
+        scan_one(i, version);
+    }
     dos_select_drive(current);
 }
 
@@ -155,4 +187,26 @@ int32_t read_free_space(int drive) {
 
 void set_space_quiet(bool quiet) {
     drive_state().quiet = quiet;
+}
+
+int ckdrive_open(int drive) {
+    int index;
+    if (drive >= 'a' && drive <= 'z')
+        index = drive - 'a';
+    else if (drive >= 'A' && drive <= 'Z')
+        index = drive - 'A';
+    else if (drive >= 0 && drive < kDrives)
+        index = drive;
+    else
+        syntax_unexpected("Invalid drive in ckdrive_open()");
+    if (drive_state().drives[index].kind != kDriveRemovable) return -1;
+    // Reading the boot sector asks the drive for its disk; the free-space call does the same here.
+    DosFreeSpace answer = dos_get_free_space(static_cast<uint8_t>(index + 1));
+    // The direct sector read never reaches the critical-error handler: nothing stays recorded.
+    last_error_text(nullptr);
+    return answer.sectors_per_cluster == 0xFFFF ? 1 : 0;
+}
+
+bool space_assumed(int index) {
+    return index >= 0 && index < kDrives && drive_state().assumed[index];
 }

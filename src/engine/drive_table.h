@@ -35,5 +35,11 @@ void scan_drives();
 // asks whether to assume that there is room (N ends the run).
 int32_t read_total_space(int drive);
 int32_t read_free_space(int drive);
+// The user chose to assume room on the drive (index): it then passes any space check.
+bool space_assumed(int index);
 // While set, failures of the two reads give -1 without any message.
 void set_space_quiet(bool quiet);
+
+// -1 when the drive (a letter, or an index 0-25) is not removable; otherwise 0 when the disk in it can
+// be read and nonzero when it cannot.
+int ckdrive_open(int drive);
