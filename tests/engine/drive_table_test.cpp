@@ -16,18 +16,13 @@ const char* const kDrives = "[drives.A]\nkind = \"removable\"\nno_disk = true\n"
                             "registers = { ax = 0x0400, bx = 0x0010, cx = 0x0200, dx = 0x0020 }\n";
 
 const std::vector<std::string> kDump = {
-    "Reading total space from drive F:",
-    "",
     "INTERNAL MS-DOS ERROR DETECTED",
     "AX: 0400, BX: 0010, CX: 0200, DX: 0020",
-    "",
     "AX: Sectors per cylinder",
     "BX: Available clusters on media",
     "CX: Bytes per sector",
     "DX: Total clusters on media",
-    "",
     "Unable to determine the size of drive F:",
-    "",
     "Would you like PAKVERO to assume that there is",
     "adequate free disk space on drive F: and",
     "attempt to install files even though the disk",

@@ -42,6 +42,11 @@ struct FileOpsTest : EngineTest {
         at_next_wait() = nullptr;
         EngineTest::TearDown();
     }
+    // A fresh screen that still runs the test's action at the next key wait.
+    static void restart() {
+        start_ui();
+        bios_set_key_wait_hook(wait_hook);
+    }
     static DosHandle open_data(uint16_t mode = kModeRead) {
         DosHandle h = s_open_file("C:\\DATA.BIN", mode, 0, nullptr);
         EXPECT_NE(h, kNoHandle);
@@ -115,25 +120,28 @@ TEST_F(FileOpsTest, RetryRepeatsTheOperation) {
     // The file appears while the question is up: the second open finds it.
     push_keys({kR});
     at_next_wait() = [this] { host_file("c/LATE.TXT", "late"); };
-    DosHandle h = s_open_file("C:\\LATE.TXT", kModeRead, 0, "open_in");
+    DosHandle h = kNoHandle;
+    ASSERT_EQ(run_to_exit([&] { h = s_open_file("C:\\LATE.TXT", kModeRead, 0, "open_in"); }), -1);
     EXPECT_NE(h, kNoHandle);
     EXPECT_EQ(key_waits().size(), 1u);
     s_close(&h, "LATE.TXT", "test");
     EXPECT_EQ(h, kNoHandle);
 
     // A short read is read again from where the handle stands, not from where the read began.
-    start_ui();
+    restart();
     push_keys({kR});
     at_next_wait() = [this] { std::ofstream(dir.sub("c/DATA.BIN"), std::ios::app) << "ABCDEF"; };
     DosHandle data = open_data();
     char buffer[8] = {};
     ASSERT_EQ(s_read(data, buffer, 6, "copy_file"), 6);
-    EXPECT_EQ(s_read(data, buffer, 6, "copy_file"), 6);
+    int got = 0;
+    ASSERT_EQ(run_to_exit([&] { got = s_read(data, buffer, 6, "copy_file"); }), -1);
+    EXPECT_EQ(got, 6);
     EXPECT_EQ(std::string(buffer, 6), "ABCDEF");
     s_close(&data, "DATA.BIN", "test");
 
     // Ignore gives up on the date and time.
-    start_ui();
+    restart();
     push_keys({kI});
     EXPECT_EQ(s_set_ftime(99, 0x21A16000, nullptr, "flushram"), -1);
     EXPECT_EQ(

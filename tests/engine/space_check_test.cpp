@@ -47,10 +47,19 @@ struct Declared {
     }
 };
 
-Variable& requires_harddisk(Project& project) {
-    Variable* var = find_var("REQUIRES_HARDDISK");
-    if (!var) var = insert_var(project, "REQUIRES_HARDDISK", kVarInteger, 0);
-    return *var;
+// Linked into the table by hand: a record from the checked allocator would not outlive the first test
+// whose run ends, since the end of a run releases every block.
+Variable& requires_harddisk() {
+    static char name[] = "REQUIRES_HARDDISK";
+    static Variable var{};
+    if (!find_var(name)) {
+        var.type = kVarInteger;
+        var.name = name;
+        uint16_t bucket = variable_hash(name);
+        var.next = variable_table.heads[bucket];
+        variable_table.heads[bucket] = &var;
+    }
+    return var;
 }
 
 struct SpaceCheckTest : EngineTest {
@@ -66,7 +75,7 @@ struct SpaceCheckTest : EngineTest {
              "[drives.D]\npath = \"@/d\"\ncapacity = 1000000\nfree = 90000\n"
              "[drives.F]\npath = \"@/f\"\n"
              "registers = { ax = 0x0400, bx = 0x0010, cx = 0x0200, dx = 0x0020 }\n");
-        requires_harddisk(d.project).int_value = 0;
+        requires_harddisk().int_value = 0;
         push_keys({kY, kY}); // F: is assumed to have room
         scan_drives();
         key_waits().clear();
@@ -75,7 +84,7 @@ struct SpaceCheckTest : EngineTest {
         d.add("D:\\TOOLS.COM");
     }
     void TearDown() override {
-        requires_harddisk(d.project).int_value = 0;
+        requires_harddisk().int_value = 0;
         EngineTest::TearDown();
     }
     static int32_t free_of(char letter) { return drive_table(letter - 'A').free; }
@@ -151,7 +160,7 @@ TEST_F(SpaceCheckTest, RemovableDrivesAreCheckedOnlyWhenAHardDiskIsRequired) {
     check_space(d.project);
     EXPECT_TRUE(key_waits().empty());
 
-    requires_harddisk(d.project).int_value = 1;
+    requires_harddisk().int_value = 1;
     EXPECT_EQ(shortage(), report('B', 50000, free_of('B'), 0));
 }
 
