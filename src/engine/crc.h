@@ -17,6 +17,9 @@ uint16_t crc16_update(uint16_t crc, const void* data, size_t size);
 // checked allocator (tag "updcrc"), as the table lives for the run.
 void updcrc(uint16_t& crc, const void* data, uint16_t count);
 
+// Forgets the registered table (the allocator has released it), for a run that starts afresh.
+void updcrc_forget();
+
 // Folds length bytes read from the handle's current position into crc. buffer_size 0 asks for a buffer
 // of its own (the size obtained is written back). 0 done, 1 a full read came back short, 2 the final
 // partial read came back short, 255 length 0 (crc untouched).

@@ -20,8 +20,8 @@ struct LibraryRecord {
     uint16_t date = 0; // DOS packed
     uint32_t stored_size = 0;
     uint32_t expanded_size = 0;
-    uint16_t stored_crc = 0xFFFF; // of the data as stored; FFFFh when not given
-    uint16_t crc = 0;             // of the installed file
+    uint16_t stored_crc = 0; // of the data as stored; FFFFh when not given
+    uint16_t crc = 0;        // of the installed file
     uint16_t part = 0;
     uint16_t part_flags = 0;
     uint16_t method = 0;
@@ -48,3 +48,6 @@ void encode_record_header(const LibraryRecord& record, uint8_t* raw);
 // (out filled), 1 otherwise (out cleared but for type and header_length when they were read). With a
 // caption every failure is reported in the error box; without one only an unknown record type is.
 int h_read(DosHandle handle, LibraryRecord& out, const char* caption);
+
+// Forgets h_read's buffer (the allocator has released it), for a run that starts afresh.
+void h_read_forget();
