@@ -61,5 +61,6 @@ void ERestoreCWD() {
     if (dos_get_drive() != drive) fatal_stop("ERestoreCWD: Could not change to original drive.");
     if (dos_chdir(slot.dir) != DosError::None)
         fatal_stop("ERestoreCWD: Could not change to original directory.");
+    EMemFree(&slot.dir);
     stack.level--;
 }

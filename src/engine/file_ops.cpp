@@ -298,3 +298,63 @@ int32_t s_copy(const char* input_path, const char* output_path) {
     copy_drive = '.';
     return copied;
 }
+
+namespace {
+
+struct PathCopy {
+    char text[260];
+    explicit PathCopy(const char* path) { std::snprintf(text, sizeof text, "%s", path ? path : ""); }
+};
+
+int code(DosError error) {
+    return static_cast<int>(failed(error));
+}
+
+} // namespace
+
+int get_file_attr(const char* path, uint8_t* attr) {
+    uint8_t value = 0;
+    int result = code(dos_get_attr(PathCopy(path).text, value));
+    if (attr) *attr = value;
+    return result;
+}
+
+int set_file_attr(const char* path, uint8_t attr) {
+    return code(dos_set_attr(PathCopy(path).text, attr));
+}
+
+int rename_file(const char* from, const char* to) {
+    return code(dos_rename(PathCopy(from).text, PathCopy(to).text));
+}
+
+int delete_file(const char* path) {
+    return code(dos_delete(PathCopy(path).text));
+}
+
+int make_dir(const char* path) {
+    return code(dos_mkdir(PathCopy(path).text));
+}
+
+int remove_dir(const char* path) {
+    return code(dos_rmdir(PathCopy(path).text));
+}
+
+int change_dir(const char* path, const char* caption) {
+    int result = code(dos_chdir(PathCopy(path).text));
+    if (result != 0 && caption) fatal_stop(caption);
+    return result;
+}
+
+uint8_t current_drive() {
+    return dos_get_drive();
+}
+
+void select_drive(uint8_t drive) {
+    dos_select_drive(drive);
+}
+
+const char* env_lookup(const char* name) {
+    char cut[300];
+    std::snprintf(cut, sizeof cut, "%s", name ? name : "");
+    return dos_getenv(cut);
+}

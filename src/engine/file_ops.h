@@ -53,3 +53,17 @@ int EDirFind(bool first, const char* pattern, DosFindRecord* record, uint8_t att
 int32_t s_copy(const char* input_path, const char* output_path);
 // Copies length bytes (-1: up to the end of the input) from the input's present position.
 int32_t s_copy_handles_len(DosHandle input, DosHandle output, int32_t length);
+
+// The other uncaptioned DOS operations, each on a copy of the path (at most 259 characters): 0 or the
+// DOS error.
+int get_file_attr(const char* path, uint8_t* attr);
+int set_file_attr(const char* path, uint8_t attr);
+int rename_file(const char* from, const char* to);
+int delete_file(const char* path);
+int make_dir(const char* path);
+int remove_dir(const char* path);
+// With a caption a failure is fatal, with the caption as its text.
+int change_dir(const char* path, const char* caption);
+uint8_t current_drive();                  // 0 for A:
+void select_drive(uint8_t drive);         // 0 for A:
+const char* env_lookup(const char* name); // the name is cut to 299 characters; null when not set

@@ -2,6 +2,8 @@
 #include "engine_fixture.h"
 #include "runtime/exit_capture.h"
 
+#include <algorithm>
+
 using namespace engine_keys;
 
 namespace {
@@ -154,4 +156,12 @@ TEST_F(DriveTableTest, RemovableDrivesAreProbedForADisk) {
         EXPECT_EQ(result == 0 ? 0 : result < 0 ? -1 : 1, c.expected) << c.drive;
     }
     EXPECT_EQ(last_error_text(nullptr), nullptr); // the probe leaves no error behind
+}
+
+TEST_F(DriveTableTest, ProbingANumberThatIsNoDriveIsAScriptError) {
+    boot_pc();
+    push_keys({kEsc, kEnter});
+    EXPECT_EQ(run_to_exit([] { ckdrive_open(30); }), 1);
+    std::vector<std::string> lines = lines_at_wait(key_waits().at(0), error_box);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\"Invalid drive in ckdrive_open()\""), lines.end());
 }

@@ -33,7 +33,9 @@ struct FileOpsTest : EngineTest {
         folder("c");
         folder("d");
         host_file("c/DATA.BIN", "0123456789");
+        host_file("b/OLD.TXT", "old");
         boot("[drives.A]\nkind = \"removable\"\nno_disk = true\n"
+             "[drives.B]\npath = \"@/b\"\nkind = \"removable\"\nwrite_protected = true\n"
              "[drives.C]\npath = \"@/c\"\n"
              "[drives.D]\npath = \"@/d\"\ncapacity = 100000\nfree = 3000\n");
         bios_set_key_wait_hook(wait_hook);
@@ -98,6 +100,15 @@ TEST_F(FileOpsTest, CaptionedFailuresShowTheirMessageAndAbortEndsTheRun) {
          [] { s_write('C', "abcd", 4, open_data(), "f_ram 1"); },
          &error_box,
          {"Access denied", "Unable to write file", kRetryAbort}},
+        {"write on a protected diskette",
+         [] {
+             DosHandle h = kNoHandle;
+             dos_open("B:\\OLD.TXT", kOpenReadWrite, h);
+             s_write('B', "abcd", 4, h, "@Write: Could not write to file");
+         },
+         &error_box,
+         {"Disk Error on Drive B: Attempt to write on protected diskette", "Unable to write file",
+          kRetryAbort}},
         {"set date and time",
          [] { s_set_ftime(99, 0x21A16000, "C:\\APP\\MAIN.EXE", "flushram"); },
          &retry_box,
@@ -162,6 +173,40 @@ TEST_F(FileOpsTest, UncaptionedFailuresReturnQuietly) {
     EXPECT_EQ(s_read(h, buffer, 20, nullptr), 10); // a short read is no failure here
     EXPECT_EQ(s_get_ftime(bad), 0u);
     EXPECT_TRUE(key_waits().empty());
+}
+
+TEST_F(FileOpsTest, NamedOperationsReturnTheDosError) {
+    struct Case {
+        const char* what;
+        std::function<int()> op;
+        int result;
+    };
+    const Case cases[] = {
+        {"make", [] { return make_dir("C:\\NEW"); }, 0},
+        {"make again", [] { return make_dir("C:\\NEW"); }, 5},
+        {"rename", [] { return rename_file("C:\\DATA.BIN", "C:\\NEW\\DATA.OLD"); }, 0},
+        {"rename a missing file", [] { return rename_file("C:\\DATA.BIN", "C:\\X.BIN"); }, 2},
+        {"read-only", [] { return set_file_attr("C:\\NEW\\DATA.OLD", kAttrReadOnly); }, 0},
+        {"delete a read-only file", [] { return delete_file("C:\\NEW\\DATA.OLD"); }, 5},
+        {"writable", [] { return set_file_attr("C:\\NEW\\DATA.OLD", 0); }, 0},
+        {"delete", [] { return delete_file("C:\\NEW\\DATA.OLD"); }, 0},
+        {"enter", [] { return change_dir("C:\\NEW", "mkpath"); }, 0},
+        {"leave", [] { return change_dir("\\", nullptr); }, 0},
+        {"remove", [] { return remove_dir("C:\\NEW"); }, 0},
+        {"enter a missing directory", [] { return change_dir("C:\\NEW", nullptr); }, 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.op(), c.result) << c.what;
+    uint8_t attr = 0xFF;
+    EXPECT_EQ(get_file_attr("C:\\NOPE", &attr), 2);
+
+    Ending end = run_to_end([] { change_dir("C:\\NEW", "Unable to change to new directory"); });
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.err, "\n\nFATAL ERROR:Unable to change to new directory\n\n");
+
+    dos_putenv("PAKVERO_X=1");
+    EXPECT_STREQ(env_lookup("PAKVERO_X"), "1");
+    std::string long_name = "PAKVERO_X" + std::string(400, 'Y');
+    EXPECT_EQ(env_lookup(long_name.c_str()), nullptr);
 }
 
 TEST_F(FileOpsTest, FullDiskEndsTheRunWithTheFreeSpace) {
