@@ -41,7 +41,7 @@ int32_t file_size(const char* path); // -1 when nothing is found
 
 // The current directory of the current drive as "X:\PATH", at most size - 1 characters, into buffer or,
 // without one, into a block of size bytes (tag "EGetCWD"). 0; 1 when it cannot be read and there is no
-// caption; with a caption that failure is fatal.
+// caption; with one the failure is shown with the caption and the user may retry or abort.
 int EGetCWD(char** out, char* buffer, uint16_t size, const char* caption);
 
 // A directory search with DOS wildcards: first starts it, later calls continue from record. 0 when an
