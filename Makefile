@@ -1,5 +1,6 @@
 # The two commands of the README: `make test` and `make demo`.
 BUILD      ?= build
+BUILD_TYPE ?= RelWithDebInfo
 CMAKE_ARGS ?=
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 DEB_PKGS   := cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libtomlplusplus-dev
@@ -27,10 +28,10 @@ deps:
 	  fi; \
 	fi
 
-# A build directory is configured once; CMAKE_ARGS given on the command line configure it again.
+# A build directory is configured once; CMAKE_ARGS or BUILD_TYPE given to make configure it again.
 configure: deps
-	@if [ ! -f $(BUILD)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then \
-	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS); \
+	@if [ ! -f $(BUILD)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ] || [ "$(origin BUILD_TYPE)" != file ]; then \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS); \
 	fi
 
 build: configure
