@@ -1,9 +1,11 @@
 #include "driver/buffers.h"
 
+#include "engine/press.h"
 #include "platform/dos.h"
 #include "runtime/alloc.h"
 #include "runtime/fatal.h"
 #include "runtime/run_buffers.h"
+#include "ui/prompts.h"
 
 namespace {
 
@@ -42,8 +44,10 @@ void init(bool low_memory) {
     EMemCalloc(&b.copy_start, 1, size, "init");
     EMemCalloc(&b.crc_work, 1, kCrcWork, "init 2");
     EMemCalloc(&b.text_work, 1, kTextWork, "init 2");
-    // The decompressor's init request (second parameter 100, or 0 with -l; fatal_stop as both error
-    // callbacks) joins here with the codec.
+    // Set up for expansion; the low-memory bias gives the decompressor small input buffers too.
+    press(kPressSetUp | kPressExpand, low_memory ? kPressLowMemory : kPressNormal, kNoHandle, kNoHandle,
+          nullptr, nullptr, fatal_stop, fatal_stop, nullptr, 0, 0, nullptr, nullptr, 0, 0, 0);
+    press_set_escape_poll(poll_escape);
     b.copy_fill = b.copy_start;
     b.copy_end = b.copy_start + size;
 }
@@ -51,7 +55,8 @@ void init(bool low_memory) {
 void codec_close() {
     RunBuffers& b = run_buffers;
     if (codec_closed || !b.copy_start) return;
-    // The decompressor's close request joins here with the codec.
+    press(kPressRelease, 0, kNoHandle, kNoHandle, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,
+          nullptr, 0, 0, 0);
     EMemFree(&b.copy_start);
     EMemFree(&b.crc_work);
     b.copy_fill = b.copy_end = nullptr;

@@ -1,4 +1,5 @@
 #include "driver/buffers.h"
+#include "engine/press.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "runtime/alloc.h"
@@ -31,6 +32,7 @@ class Init : public ::testing::Test {
     void TearDown() override { reset(); }
     static void reset() {
         EMemFreeAll();
+        press_forget();
         clear_exit_hooks();
         run_buffers = {};
         machine_reset();
@@ -50,9 +52,9 @@ TEST_F(Init, BuffersFollowTheFreeMemory) {
         uint16_t copy_size;
         const char* fails; // the tag of the allocation that runs out, or null
     } cases[] = {
-        {100000, false, 64000, nullptr},
-        {100000, true, 5120, nullptr},
-        {30000, true, 5120, nullptr},
+        {200000, false, 64000, nullptr},
+        {200000, true, 5120, nullptr},
+        {60000, true, 5120, nullptr},
         // 27,000 bytes of copy buffer leave too little for the work buffers.
         {30000, false, 27000, "init 2"},
     };
@@ -79,7 +81,7 @@ TEST_F(Init, BuffersFollowTheFreeMemory) {
 }
 
 TEST_F(Init, CodecCloseFreesTheCopyAndCrcBuffersOnce) {
-    with_free_memory(100000);
+    with_free_memory(200000);
     size_t before = heap_free_bytes();
     init(false);
     uint8_t* text_work = run_buffers.text_work;
@@ -94,7 +96,7 @@ TEST_F(Init, CodecCloseFreesTheCopyAndCrcBuffersOnce) {
     EXPECT_EQ(heap_free_bytes(), after_close);
     EXPECT_EQ(__EMemCheck(text_work), 0);
     EMemFree(&run_buffers.text_work);
-    EXPECT_EQ(heap_free_bytes(), before);
+    EXPECT_EQ(heap_free_bytes(), before) << "the decompressor's buffers go with the close request";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "driver/run.h"
+#include "engine/press.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "runtime/alloc.h"
@@ -39,6 +40,7 @@ class Run : public ::testing::Test {
     }
     void TearDown() override {
         EMemFreeAll();
+        press_forget();
         clear_exit_hooks();
         machine_reset();
     }
