@@ -26,7 +26,7 @@ void fill(DosFindRecord& record, const DriveEntry& e) {
     record.date = e.date;
     record.size = e.size;
     std::memset(record.name, 0, sizeof record.name);
-    std::strncpy(record.name, e.name, sizeof record.name - 1);
+    std::memcpy(record.name, e.name, strnlen(e.name, sizeof record.name - 1));
 }
 
 void put32(uint8_t* at, uint32_t v) {

@@ -15,7 +15,12 @@ std::string DosPath::name() const {
 }
 
 std::string DosPath::text() const {
-    return std::string(1, static_cast<char>('A' + drive)) + ":" + path;
+    std::string text;
+    text.reserve(path.size() + 2);
+    text += static_cast<char>('A' + drive);
+    text += ':';
+    text += path;
+    return text;
 }
 
 namespace {
@@ -72,8 +77,11 @@ DosError dos_make_name(std::string_view input, uint8_t current_drive, const std:
     }
 
     std::string path;
-    for (const std::string& p : parts) path += "\\" + p;
-    if (path.empty()) path = "\\";
+    for (const std::string& p : parts) {
+        path += '\\';
+        path += p;
+    }
+    if (path.empty()) path.push_back('\\');
     if (path.size() + 2 > kMaxPath) return DosError::PathNotFound;
     out.drive = drive;
     out.path = path;
