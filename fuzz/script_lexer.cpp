@@ -123,8 +123,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     m.drives[2].host_dir = g_dir;
     std::string error;
     if (!machine_install(m, error)) std::abort();
-    scan_drives();
     set_exit_trap(true);
+    video_reset();
+    vinit(nullptr); // the drive scan shows a note while it asks DOS
+    scan_drives();
     bios_set_key_source(nullptr);
     bios_set_key_wait_hook(note_key_wait);
     return 0;
