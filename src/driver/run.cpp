@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include "builtins/create_builtins.h"
+
 #include "driver/buffers.h"
 #include "driver/start_directory.h"
 #include "driver/switches.h"
@@ -10,6 +12,7 @@
 #include "runtime/critical_error.h"
 #include "runtime/exit_hooks.h"
 #include "script/project.h"
+#include "script/script_file.h"
 #include "ui/break_handler.h"
 #include "ui/frame.h"
 #include "ui/screen.h"
@@ -80,13 +83,19 @@ int pakvero_main(int argc, char** argv) {
 
     install_handlers();
 
-    // The built-in variables (with the start drive and directory) join here.
+    create_builtins(*run.project, run.start_directory[0], std::strchr(run.start_directory, '\\'));
     draw_frame();
-    // open_data joins here: the script handle, from the program path under DOS 3 or later.
+    // Under DOS 2 the program cannot know its own path and assumes its combined name.
+    bool path_known = dos_version().major >= 3 && run.program_path;
+    run.script = open_data(*run.project, path_known ? run.program_path : nullptr);
 
     init(run.low_memory);
 
-    // compile joins here.
+    // compile: the header check comes first; the compiler proper joins here, and when it is done the
+    // handle stands at the first library record.
+    ScriptExtent extent = check_script_header(run.script, *run.project);
+    uint32_t at = 0;
+    dos_seek(run.script, static_cast<int32_t>(extent.end), kSeekSet, at);
     // The installing notice (unless @IMMEDIATE) joins here.
     // install joins here, when the Project has disks.
     // The AUTOEXEC.BAT and CONFIG.SYS editors join here, when the Project has changes for them.

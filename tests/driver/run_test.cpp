@@ -1,6 +1,7 @@
 #include "driver/run.h"
 #include "engine/press.h"
 #include "platform/heap.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_capture.h"
@@ -18,6 +19,8 @@ struct Outcome {
     std::string out;
 };
 
+// The test program is an executable that was never joined: the run says so, Esc leads to
+// "Execution terminated." and any key ends it.
 Outcome run_main(std::vector<std::string> args) {
     args.insert(args.begin(), "pakvero");
     std::vector<char*> argv;
@@ -25,7 +28,12 @@ Outcome run_main(std::vector<std::string> args) {
     argv.push_back(nullptr);
     Outcome o;
     testing::internal::CaptureStdout();
-    o.ending = run_to_end([&] { pakvero_main(static_cast<int>(args.size()), argv.data()); });
+    o.ending = run_to_end([&] {
+        bios_clear_keys();
+        bios_push_key(0x011B);
+        bios_push_key(0x1C0D);
+        pakvero_main(static_cast<int>(args.size()), argv.data());
+    });
     o.out = testing::internal::GetCapturedStdout();
     return o;
 }
@@ -80,7 +88,7 @@ TEST_F(Run, PlainRunLeavesWithTheExitCodeAndReleasesEverything) {
     set_exit_code(0);
     Outcome o = run_main({});
     EXPECT_TRUE(o.ending.ended);
-    EXPECT_EQ(o.ending.status, 0);
+    EXPECT_EQ(o.ending.status, 0) << o.ending.err;
     EXPECT_EQ(heap_free_bytes(), start_free) << "the exit hooks must release every tracked block";
 
     set_exit_code(7);

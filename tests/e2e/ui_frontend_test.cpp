@@ -45,10 +45,16 @@ class ScriptedRun : public ::testing::Test {
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
-    Result run(const std::string& keys, const std::string& args = "") {
+    // With a profile, the run uses it (PAKVERO_MACHINE); otherwise the default PC.
+    Result run(const std::string& keys, const std::string& args = "", const std::string& profile = "") {
         std::ofstream(dir + "/keys.txt") << keys;
-        std::string command = "cd '" + dir +
-                              "' && env -u PAKVERO_MACHINE -u PAKVERO_DRIVES PAKVERO_KEYS=@keys.txt " +
+        std::string machine;
+        if (!profile.empty()) {
+            std::ofstream(dir + "/pc.toml") << profile;
+            machine = "PAKVERO_MACHINE=pc.toml ";
+        }
+        std::string command = "cd '" + dir + "' && env -u PAKVERO_MACHINE -u PAKVERO_DRIVES " + machine +
+                              "PAKVERO_KEYS=@keys.txt " +
                               "PAKVERO_SCREEN=screen.log '" PAKVERO_BINARY_DIR "/pakvero' " + args +
                               " >out.txt 2>err.txt </dev/null";
         int raw = std::system(command.c_str());
@@ -76,7 +82,8 @@ TEST_F(ScriptedRun, TheLastScreenIsLoggedAtExit) {
     for (const char* args : {"", "MONO"}) {
         SCOPED_TRACE(args);
         std::remove((dir + "/screen.log").c_str());
-        Result r = run("", args);
+        // The program was never joined: Esc at its message, any key at "Execution terminated.".
+        Result r = run("Esc Enter", args);
         EXPECT_EQ(r.status, 0) << r.err;
         std::vector<std::string> shots = snapshots(r.log);
         ASSERT_FALSE(shots.empty()) << r.log;
@@ -87,29 +94,33 @@ TEST_F(ScriptedRun, TheLastScreenIsLoggedAtExit) {
 }
 
 TEST_F(ScriptedRun, BreakAsksToTerminateAndEscEndsWithExecutionTerminated) {
-    Result r = run("Break Enter Esc Enter");
-    if (r.log.find("=== key wait") == std::string::npos) {
-        GTEST_SKIP() << "the run has no key wait yet, so the break cannot be delivered";
-    }
+    // D: answers the free-space call with registers no disk can have: the drive scan asks whether to
+    // assume the space. Ctrl-Break typed there is delivered at the next DOS call, after the answer.
+    std::system(("mkdir -p '" + dir + "/c' '" + dir + "/d'").c_str());
+    const std::string profile = "[drives.C]\npath = \"c\"\nkind = \"fixed\"\n"
+                                "[drives.D]\npath = \"d\"\nkind = \"fixed\"\n"
+                                "registers = { ax = 0, bx = 5, cx = 512, dx = 1 }\n";
+    Result r = run("Break y n Esc Enter", "", profile);
+    ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> shots = snapshots(r.log);
-    bool asked = false, terminated = false;
-    for (const std::string& s : shots) {
-        if (s.find("Do you wish to terminate installation (Y/N)?") != std::string::npos) asked = true;
-        if (asked && s.find("Execution terminated.") != std::string::npos &&
-            s.find("Press any key to return to the operating system ...") != std::string::npos) {
-            terminated = true;
-        }
-    }
-    EXPECT_TRUE(asked) << r.log;
-    EXPECT_TRUE(terminated) << r.log;
-    EXPECT_EQ(r.status, 0);
+    auto shot_with = [&](size_t from, const char* text) {
+        for (size_t i = from; i < shots.size(); ++i)
+            if (shots[i].find(text) != std::string::npos) return i;
+        return shots.size();
+    };
+    size_t assume = shot_with(0, "size could not be determined (Y/N)?");
+    size_t asked = shot_with(assume, "Do you wish to terminate installation (Y/N)?");
+    size_t terminated = shot_with(asked + 1, "Execution terminated.");
+    ASSERT_LT(assume, shots.size()) << r.log;
+    ASSERT_LT(asked, shots.size()) << r.log;
+    ASSERT_LT(terminated, shots.size()) << r.log;
+    EXPECT_NE(shots[terminated].find("Press any key to return to the operating system ..."),
+              std::string::npos);
+    EXPECT_EQ(shots.back().rfind("=== exit ===", 0), 0u);
 }
 
 TEST_F(ScriptedRun, AnExhaustedKeyScriptEndsWithStatusThreeAndTheScreen) {
     Result r = run("");
-    if (r.log.find("=== key wait") == std::string::npos) {
-        GTEST_SKIP() << "the run has no key wait yet";
-    }
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("=== the screen when the key script ran out ===\n" + kTop), std::string::npos)
         << r.err;

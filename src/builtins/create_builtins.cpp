@@ -1,0 +1,109 @@
+#include "builtins/create_builtins.h"
+
+#include "engine/drive_table.h"
+#include "platform/machine.h"
+#include "script/reader.h"
+#include "script/variables.h"
+
+#include <cstring>
+
+namespace {
+
+struct PlainVariable {
+    const char* name;
+    uint16_t type;
+    uint8_t flags;
+    int32_t start;
+};
+
+constexpr uint8_t kRoSim = kVarReadOnly | kVarSimSettable;
+
+// The names kept for compatibility with graphical systems: always empty or 0 here.
+constexpr PlainVariable kWindowsNames[] = {
+    {"@WINDOWSDIR", kVarDir, 0, 0},          {"@WINDIR", kVarDir, 0, 0},
+    {"@WINSYSDIR", kVarDir, 0, 0},           {"@WINDOWSDRIVE", kVarDrive, 0, 0},
+    {"@WINDRIVE", kVarDrive, 0, 0},          {"@WINSYSDRIVE", kVarDrive, 0, 0},
+    {"@WINDOWSVERSION", kVarInteger, 0, 0},  {"@WINDOWSMAJOR", kVarInteger, 0, 0},
+    {"@WINDOWSMINOR", kVarInteger, 0, 0},    {"@WINDOWSMODE", kVarInteger, 0, 0},
+    {"@WINDOWSEMSFRAME", kVarInteger, 0, 0}, {"@WINVERSION", kVarInteger, 0, 0},
+    {"@WINMAJOR", kVarInteger, 0, 0},        {"@WINMINOR", kVarInteger, 0, 0},
+    {"@WINMODE", kVarInteger, 0, 0},         {"@WINEMSFRAME", kVarInteger, 0, 0},
+    {"@DRIVERVERSION", kVarInteger, 0, 0},   {"@HORZSIZE", kVarInteger, 0, 0},
+    {"@VERTSIZE", kVarInteger, 0, 0},        {"@HORZRES", kVarInteger, 0, 0},
+    {"@VERTRES", kVarInteger, 0, 0},         {"@LOGPIXELSX", kVarInteger, 0, 0},
+    {"@LOGPIXELSY", kVarInteger, 0, 0},      {"@BITSPIXEL", kVarInteger, 0, 0},
+    {"@PLANES", kVarInteger, 0, 0},          {"@ASPECTX", kVarInteger, 0, 0},
+    {"@ASPECTY", kVarInteger, 0, 0},         {"@ASPECTXY", kVarInteger, 0, 0},
+    {"@SIZEPALETTE", kVarInteger, 0, 0},     {"@COLORRES", kVarInteger, 0, 0},
+    {"@RASTERCAPS", kVarInteger, 0, 0},      {"@CURVECAPS", kVarInteger, 0, 0},
+    {"@LINECAPS", kVarInteger, 0, 0},        {"@POLYGONALCAPS", kVarInteger, 0, 0},
+    {"@TEXTCAPS", kVarInteger, 0, 0},
+};
+
+constexpr PlainVariable kRevision[] = {
+    {"@PLATFORM", kVarInteger, 0, 1},
+    {"@REVMAJOR", kVarInteger, 0, 3},
+    {"@REVMINOR", kVarInteger, 0, 30},
+    {"@REVSUB", kVarInteger, 0, 5},
+};
+
+constexpr PlainVariable kRunValues[] = {
+    {"@IMMEDIATE", kVarInteger, 0, 0},       {"@FORMATALLOWED", kVarInteger, kVarReadOnly, 0},
+    {"@INDISKBELL", kVarInteger, 0, 0},      {"@OUTDISKBELL", kVarInteger, 0, 0},
+    {"@TRUE", kVarInteger, kVarReadOnly, 1}, {"@FALSE", kVarInteger, kVarReadOnly, 0},
+};
+
+constexpr PlainVariable kCompilerValues[] = {
+    {"REQUIRES_HARDDISK", kVarInteger, 0, 0},      {"@ASSUMEHARDDISK", kVarInteger, 0, 0},
+    {"@SCRIPTFILE", kVarQString, kVarReadOnly, 0}, {"SIMULATE", kVarInteger, 0, 0},
+    {"@COMPLETIONBAR", kVarInteger, 0, 1},
+};
+
+Variable* create(Project& project, const PlainVariable& v) {
+    Variable* var = insert_var(project, v.name, v.type, v.flags);
+    if (v.type == kVarDrive || v.type == kVarByte)
+        var->char_value = static_cast<uint8_t>(v.start);
+    else
+        var->int_value = v.start;
+    return var;
+}
+
+template <size_t N> void create_all(Project& project, const PlainVariable (&table)[N]) {
+    for (const PlainVariable& v : table) create(project, v);
+}
+
+// What the CD-ROM extensions report: their version, the first CD-ROM drive and how many there are.
+void create_cdrom_values(Project& project) {
+    const CdRomProfile& cdrom = machine().cdrom;
+    bool present = cdrom.present && cdrom.version != 0;
+    int32_t total = present ? static_cast<int32_t>(cdrom.drives.size()) : 0;
+    create(project, {"@CDROMMAJOR", kVarInteger, 0, present ? cdrom.version >> 8 : 0});
+    create(project, {"@CDROMMINOR", kVarInteger, 0, present ? cdrom.version & 0xFF : 0});
+    create(project, {"@CDROMFIRST", kVarDrive, 0, total > 0 ? cdrom.drives[0] : 0});
+    create(project, {"@CDROMTOTAL", kVarInteger, 0, total});
+}
+
+} // namespace
+
+void create_builtins(Project& project, char start_drive, const char* start_dir) {
+    reader_prepare();
+    std::memset(&project, 0, sizeof project);
+
+    create_all(project, kWindowsNames);
+    create_all(project, kRevision);
+    create_cdrom_values(project);
+
+    scan_drives();
+
+    project.outdrive_var = create(project, {"@OUTDRIVE", kVarDrive, 0, 0});
+    project.indrive_var = create(project, {"@INDRIVE", kVarDrive, 0, 0});
+    project.name_var = create(project, {"@NAME", kVarQString, 0, 0});
+    project.version_var = create(project, {"@VERSION", kVarQString, 0, 0});
+    project.subdir_var = create(project, {"@SUBDIR", kVarDir, 0, 0});
+    create(project, {"@STARTUPDRIVE", kVarDrive, kRoSim, static_cast<uint8_t>(start_drive)});
+    set_var_text(*create(project, {"@STARTUPDIR", kVarDir, kRoSim, 0}), start_dir);
+
+    create_all(project, kRunValues);
+    create_all(project, kCompilerValues);
+    // The machine's detected values and the function-valued built-ins join here with their handlers.
+}
