@@ -5,6 +5,9 @@
 #include "platform/machine.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_capture.h"
+#include "script/reader.h"
+#include "script/script_file.h"
+#include "script/variables.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,12 @@ Outcome run_main(std::vector<std::string> args) {
     argv.push_back(nullptr);
     Outcome o;
     testing::internal::CaptureStdout();
+    // Each run begins as a new process would: the state records of the last run are gone with the
+    // blocks that the exit hooks released.
+    press_forget();
+    script_reader = ReaderState{};
+    open_data_state = OpenDataState{};
+    variable_table = VariableTable{};
     o.ending = run_to_end([&] {
         bios_clear_keys();
         bios_push_key(0x011B);
@@ -113,7 +122,7 @@ TEST_F(Run, ALoneVideoWordChoosesTheScreenAndTheBannerAttribute) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0] + " of " + std::to_string(c.args.size()));
         Outcome o = run_main(c.args);
-        EXPECT_EQ(o.ending.status, 0);
+        EXPECT_EQ(o.ending.status, 0) << o.ending.err;
         EXPECT_EQ(run_state.banner_attr, c.banner_attr);
         EXPECT_EQ(run_state.low_memory, c.low_memory);
     }
