@@ -3,6 +3,7 @@
 #include "engine/drive_table.h"
 #include "platform/machine.h"
 #include "script/reader.h"
+#include "script/strings.h"
 #include "script/variables.h"
 
 #include <cstring>
@@ -90,6 +91,7 @@ void create_builtins(Project& project, char start_drive, const char* start_dir) 
     std::memset(&project, 0, sizeof project);
 
     create_all(project, kWindowsNames);
+    init_arg_save_area();
     create_all(project, kRevision);
     create_cdrom_values(project);
 

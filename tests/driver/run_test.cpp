@@ -5,9 +5,7 @@
 #include "platform/machine.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_capture.h"
-#include "script/reader.h"
-#include "script/script_file.h"
-#include "script/variables.h"
+#include "script/script_state.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +32,7 @@ Outcome run_main(std::vector<std::string> args) {
     // Each run begins as a new process would: the state records of the last run are gone with the
     // blocks that the exit hooks released.
     press_forget();
-    script_reader = ReaderState{};
-    open_data_state = OpenDataState{};
-    variable_table = VariableTable{};
+    reset_script_state();
     o.ending = run_to_end([&] {
         bios_clear_keys();
         bios_push_key(0x011B);
