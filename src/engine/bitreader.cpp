@@ -9,10 +9,10 @@ void bits_start(BitReader& r, ByteSource source, uint32_t budget) {
 
 void bits_fill(BitReader& r, int need) {
     while (r.avail < need) {
-        // Eight bytes already in hand: take as many whole bytes as fit. The bits below the taken ones are
-        // the stream's own next bits, so putting them in again later changes nothing.
+        // Eight bytes already in hand: take as many whole bytes as fit in 63 bits. The bits below the taken
+        // ones are the stream's own next bits, so putting them in again later changes nothing.
         if (r.end - r.next >= 8 && r.budget >= 8) {
-            int take = (64 - r.avail) >> 3;
+            int take = (63 - r.avail) >> 3;
             r.bits |= load_be64(r.next) >> r.avail;
             r.next += take;
             r.budget -= take;

@@ -1,6 +1,21 @@
 #include "engine/huffman.h"
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// count entries from at on, count a power of two and at a multiple of it: four at a time when it can.
+inline void fill_entries(uint16_t* at, unsigned count, uint16_t entry) {
+    if (count < 4) {
+        for (unsigned i = 0; i < count; ++i) at[i] = entry;
+        return;
+    }
+    const uint64_t four = entry * 0x0001000100010001ull;
+    for (unsigned i = 0; i < count; i += 4) std::memcpy(at + i, &four, 8);
+}
+
+} // namespace
 
 TableStatus make_table(int nchar, const uint8_t* lengths, int table_bits, uint16_t* table, uint16_t* left,
                        uint16_t* right) {
@@ -26,20 +41,22 @@ TableStatus make_table(int nchar, const uint8_t* lengths, int table_bits, uint16
         if (len == 0) continue;
         const uint32_t code = next[len];
         next[len] += 1u << (16 - len);
-        const uint16_t leaf = huf_leaf(static_cast<unsigned>(symbol), len);
+        const uint16_t leaf = huf_entry(static_cast<unsigned>(symbol), len);
         if (static_cast<int>(len) <= table_bits) {
-            std::fill(table + (code >> shift), table + ((code >> shift) + (1u << (table_bits - len))), leaf);
+            fill_entries(table + (code >> shift), 1u << (table_bits - len), leaf);
             continue;
         }
         uint16_t* slot = &table[code >> shift];
         for (int depth = table_bits; depth < static_cast<int>(len); ++depth) {
-            if (*slot != 0 && !(*slot & kHufNode)) return TableStatus::Incomplete; // not prefix-free
+            // Leaves of a built code have a length, so 0 is a free place.
+            if (*slot != 0 && huf_number(*slot) < static_cast<unsigned>(nchar))
+                return TableStatus::Incomplete; // not prefix-free
             if (*slot == 0) {
                 if (node >= static_cast<unsigned>(kHufNodes)) return TableStatus::Incomplete;
                 left[node] = right[node] = 0;
-                *slot = static_cast<uint16_t>(kHufNode | node++);
+                *slot = huf_entry(node++, 0);
             }
-            const unsigned at = huf_symbol(*slot);
+            const unsigned at = huf_number(*slot);
             slot = ((code >> (15 - depth)) & 1) ? &right[at] : &left[at];
         }
         *slot = leaf;
@@ -48,5 +65,5 @@ TableStatus make_table(int nchar, const uint8_t* lengths, int table_bits, uint16
 }
 
 void fill_single(uint16_t* table, int table_bits, unsigned symbol) {
-    std::fill(table, table + (1 << table_bits), huf_leaf(symbol, 0));
+    std::fill(table, table + (1 << table_bits), huf_entry(symbol, 0));
 }

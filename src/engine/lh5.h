@@ -44,7 +44,7 @@ enum class Lh5Status : uint8_t {
 struct Lh5Decoder {
     Lh5Tables t{};
     BitReader in;
-    uint16_t block_left = 0; // symbols left in the Huffman block
+    uint32_t block_left = 0; // symbols left in the Huffman block
     uint16_t match_left = 0; // a match cut short by the end of the last call
     uint16_t match_from = 0;
 };

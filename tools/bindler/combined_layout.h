@@ -20,13 +20,19 @@ constexpr uint32_t kMaxImageLength = 9999999; // seven digits and the NUL in the
 constexpr char kNameTexts[3][64] = {"%s\\12345678.EXE", "Unable to find the executable file %c:12345678.EXE",
                                     "original name of 12345678.EXE"};
 
-inline std::vector<size_t> find_all(const std::vector<uint8_t>& data, const char* text, size_t size) {
-    std::vector<size_t> at;
-    if (size == 0 || data.size() < size) return at;
-    for (size_t i = 0; i + size <= data.size(); ++i)
-        if (data[i] == static_cast<uint8_t>(text[0]) && std::memcmp(data.data() + i, text, size) == 0)
-            at.push_back(i);
-    return at;
+inline std::vector<size_t> find_all(const uint8_t* data, size_t size, const char* text, size_t length) {
+    std::vector<size_t> found;
+    for (size_t i = 0; length > 0 && i + length <= size;) {
+        const void* hit = std::memchr(data + i, text[0], size - length + 1 - i);
+        if (!hit) break;
+        const size_t at = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
+        if (std::memcmp(data + at, text, length) == 0) found.push_back(at);
+        i = at + 1;
+    }
+    return found;
+}
+inline std::vector<size_t> find_all(const std::vector<uint8_t>& data, const char* text, size_t length) {
+    return find_all(data.data(), data.size(), text, length);
 }
 
 // The offset of the length slot's digits: after the marker and its NUL, a decimal text with NUL padding.
@@ -48,11 +54,14 @@ inline long find_length_slot(const std::vector<uint8_t>& image) {
     return found;
 }
 
-inline uint32_t slot_value(const std::vector<uint8_t>& image, size_t digits) {
+inline uint32_t slot_value(const uint8_t* image, size_t digits) {
     uint32_t v = 0;
     for (size_t k = 0; k < kImageLengthSlotSize && image[digits + k] >= '0' && image[digits + k] <= '9'; ++k)
         v = v * 10 + static_cast<uint32_t>(image[digits + k] - '0');
     return v;
+}
+inline uint32_t slot_value(const std::vector<uint8_t>& image, size_t digits) {
+    return slot_value(image.data(), digits);
 }
 
 // The header line for a script of script_bytes bytes (N = script_bytes + 19).
@@ -65,13 +74,13 @@ inline std::string header_line(uint32_t total) {
 // Where the library of a combined file begins: the image length from the slot, then the header line's
 // size. The first slot whose length leads to a valid header line counts: the image comes first, and a
 // member of the library may well hold another copy of the marker. 0 when data is not a combined file.
-inline size_t library_offset(const std::vector<uint8_t>& data) {
-    for (size_t at : find_all(data, kImageLengthMarker, sizeof kImageLengthMarker)) {
+inline size_t library_offset(const uint8_t* data, size_t size) {
+    for (size_t at : find_all(data, size, kImageLengthMarker, sizeof kImageLengthMarker)) {
         const size_t digits = at + sizeof kImageLengthMarker;
-        if (digits + kImageLengthSlotSize > data.size() || data[digits] < '0' || data[digits] > '9') continue;
+        if (digits + kImageLengthSlotSize > size || data[digits] < '0' || data[digits] > '9') continue;
         const uint32_t image = slot_value(data, digits);
-        if (image <= digits || image + kHeaderLine > data.size()) continue;
-        const char* line = reinterpret_cast<const char*>(data.data() + image);
+        if (image <= digits || image + kHeaderLine > size) continue;
+        const char* line = reinterpret_cast<const char*>(data + image);
         if (std::memcmp(line, "@ScriptSize ", 12) != 0 || line[17] != '\n' || line[18] != '\r') continue;
         uint32_t n = 0;
         bool digits_ok = true;
@@ -79,7 +88,7 @@ inline size_t library_offset(const std::vector<uint8_t>& data) {
             digits_ok = digits_ok && line[i] >= '0' && line[i] <= '9';
             n = n * 10 + static_cast<uint32_t>(line[i] - '0');
         }
-        if (!digits_ok || n < kHeaderLine || image + static_cast<size_t>(n) > data.size()) continue;
+        if (!digits_ok || n < kHeaderLine || image + static_cast<size_t>(n) > size) continue;
         return image + n;
     }
     return 0;

@@ -58,11 +58,10 @@ int test(const std::string& path) {
     Library lib;
     if (!open_library(path, lib)) return 1;
     int failed = 0;
-    std::vector<uint8_t> contents;
     for (const Record& r : lib.records) {
         const bool long_work = r.header.expanded_size >= (1u << 20);
         if (long_work) std::fprintf(stderr, "  testing %-12s\r", r.header.name);
-        const std::string problem = member_contents(lib, r, contents);
+        const std::string problem = member_check(lib, r, nullptr, nullptr);
         if (long_work) std::fprintf(stderr, "%24s\r", "");
         if (problem.empty()) {
             std::printf("%-13s OK\n", r.header.name);
@@ -88,7 +87,6 @@ int extract(const std::string& path, const std::string& directory) {
         return 1;
     }
     int failed = 0;
-    std::vector<uint8_t> contents;
     for (const Record& r : lib.records) {
         std::string name;
         if (!host_name(r.header.name, name)) {
@@ -96,25 +94,31 @@ int extract(const std::string& path, const std::string& directory) {
             ++failed;
             continue;
         }
-        const std::string problem = member_contents(lib, r, contents);
+        // Written beside its name first, so that a member that fails its checks leaves nothing behind.
+        const std::string target = (std::filesystem::path(directory) / name).string();
+        const std::string temporary = target + ".part";
+        std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
+        const auto write = [](void* context, const uint8_t* data, size_t size) {
+            static_cast<std::ofstream*>(context)->write(reinterpret_cast<const char*>(data),
+                                                        static_cast<std::streamsize>(size));
+        };
+        const std::string problem = member_check(lib, r, write, &f);
+        f.close();
         if (!problem.empty()) {
+            std::remove(temporary.c_str());
             std::fprintf(stderr, "redlib: %s: %s; not extracted\n", name.c_str(), problem.c_str());
             ++failed;
             continue;
         }
-        const std::string target = (std::filesystem::path(directory) / name).string();
-        std::ofstream f(target, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(contents.data()),
-                static_cast<std::streamsize>(contents.size()));
-        f.close();
-        if (!f) {
+        if (!f || std::rename(temporary.c_str(), target.c_str()) != 0) {
+            std::remove(temporary.c_str());
             std::fprintf(stderr, "redlib: %s: cannot be written\n", target.c_str());
             return 1;
         }
         const std::time_t when = tools::host_time(r.header.date, r.header.time);
         const utimbuf times{when, when};
         utime(target.c_str(), &times);
-        std::fprintf(stderr, "  %-12s %10zu\n", name.c_str(), contents.size());
+        std::fprintf(stderr, "  %-12s %10u\n", name.c_str(), r.header.expanded_size);
     }
     const int walked = walk_status(path, lib);
     return failed || walked ? 1 : 0;

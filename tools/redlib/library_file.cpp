@@ -2,13 +2,17 @@
 
 #include "../bindler/combined_layout.h"
 #include "engine/crc.h"
-#include "engine/lh5.h"
 #include "engine/member_blocks.h"
+#include "engine/member_expand.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace redlib {
 
@@ -34,6 +38,43 @@ bool read_file(const std::string& path, std::vector<uint8_t>& out, std::string& 
         message = path + ": read error";
         return false;
     }
+    return true;
+}
+
+FileBytes::~FileBytes() {
+    if (mapped_) munmap(const_cast<uint8_t*>(data_), size_);
+}
+
+bool FileBytes::open(const std::string& path, std::string& message) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        message = path + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        message = path + ": not a file";
+        ::close(fd);
+        return false;
+    }
+    if (st.st_size > 0xFFFFFFFFll) {
+        message = path + ": larger than 4 GB";
+        ::close(fd);
+        return false;
+    }
+    size_ = static_cast<size_t>(st.st_size);
+    if (size_ > 0) {
+        void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED) {
+            message = path + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        data_ = static_cast<const uint8_t*>(p);
+        mapped_ = true;
+    }
+    ::close(fd);
     return true;
 }
 
@@ -86,12 +127,12 @@ void walk(Library& lib) {
 } // namespace
 
 bool load_library(const std::string& path, Library& lib, std::string& message) {
-    if (!read_file(path, lib.bytes, message)) return false;
+    if (!lib.bytes.open(path, message)) return false;
     // A library begins with a record; anything else must be a combined file.
     const bool plain =
         lib.bytes.empty() || (lib.bytes.size() >= 2 && lib.bytes[0] == 'R' && lib.bytes[1] == 'R');
     if (!plain) {
-        lib.start = combined::library_offset(lib.bytes);
+        lib.start = combined::library_offset(lib.bytes.data(), lib.bytes.size());
         if (lib.start == 0) {
             message = path + ": neither a library nor a combined installation file";
             return false;
@@ -102,33 +143,48 @@ bool load_library(const std::string& path, Library& lib, std::string& message) {
     return true;
 }
 
-std::string member_contents(const Library& lib, const Record& r, std::vector<uint8_t>& out) {
+namespace {
+
+// Passes the pieces on and folds them into the member CRC.
+struct Piece {
+    MemberSink sink;
+    void* context;
+    uint16_t crc = kCrcStart;
+};
+
+void take_piece(void* context, const uint8_t* data, size_t size) {
+    Piece& p = *static_cast<Piece*>(context);
+    p.crc = crc16_update(p.crc, data, size);
+    if (p.sink) p.sink(p.context, data, size);
+}
+
+} // namespace
+
+std::string member_check(const Library& lib, const Record& r, MemberSink sink, void* context) {
     const LibraryRecord& h = r.header;
     const uint8_t* data = lib.bytes.data() + r.data;
     if (h.part != 0 || !(h.part_flags & kPartEndsMember))
         return "part " + std::to_string(h.part) + " of a member split over several records";
+    Piece piece{sink, context};
     if (h.method == kMethodCompressed) {
-        std::vector<uint8_t> stored(data, data + h.stored_size);
-        size_t payload = 0, bad = 0;
-        if (!strip_block_crcs(stored.data(), stored.size(), true, payload, bad))
+        size_t bad = 0;
+        switch (expand_member(data, h.stored_size, h.expanded_size, take_piece, &piece, &bad)) {
+        case MemberExpand::Ok: break;
+        case MemberExpand::BadBlock:
             return "block " + std::to_string(bad + 1) + " of the compressed data is corrupted";
-        // The installer's reader: its budget is the stored size, and one byte FFh follows the payload.
-        switch (lh5_expand(stored.data(), payload, h.stored_size, h.expanded_size, out)) {
-        case Lh5Status::Ok: break;
-        case Lh5Status::BadTable: return "Bad table";
-        case Lh5Status::CodeTooLong: return "internal error make_table";
-        case Lh5Status::SourceFailed: return "the compressed data ends before the member does";
+        case MemberExpand::BadTable: return "Bad table";
+        case MemberExpand::CodeTooLong: return "internal error make_table";
+        case MemberExpand::EndOfInput: return "the compressed data ends before the member does";
         }
     } else {
         if (h.stored_size != h.expanded_size) return "stored member whose two sizes differ";
         if (h.stored_crc != 0xFFFF && crc16_update(kCrcStart, data, h.stored_size) != h.stored_crc)
             return "stored data CRC does not match";
-        out.assign(data, data + h.stored_size);
+        take_piece(&piece, data, h.stored_size);
     }
-    const uint16_t crc = crc16_update(kCrcStart, out.data(), out.size());
-    if (crc != h.crc) {
+    if (piece.crc != h.crc) {
         char text[64];
-        std::snprintf(text, sizeof text, "member CRC %04X, the header says %04X", crc, h.crc);
+        std::snprintf(text, sizeof text, "member CRC %04X, the header says %04X", piece.crc, h.crc);
         return text;
     }
     return "";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/library_record.h"
+#include "engine/member_expand.h"
 
 #include <cstdint>
 #include <string>
@@ -22,9 +23,28 @@ struct Record {
     size_t data = 0;   // of the first data byte
 };
 
-// A library file, or the library appended to a combined file, read whole.
+// A file's bytes, mapped into memory.
+class FileBytes {
+  public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes();
+    bool open(const std::string& path, std::string& message);
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint8_t operator[](size_t i) const { return data_[i]; }
+
+  private:
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+};
+
+// A library file, or the library appended to a combined file.
 struct Library {
-    std::vector<uint8_t> bytes;
+    FileBytes bytes;
     size_t start = 0; // of the first record
     bool combined = false;
     std::vector<Record> records;
@@ -34,9 +54,9 @@ struct Library {
 // False with a message when the file cannot be read or holds neither a library nor a combined file.
 bool load_library(const std::string& path, Library& library, std::string& message);
 
-// The member's installed bytes, with every check the installer makes and the member CRC; the reason
-// when one fails.
-std::string member_contents(const Library& library, const Record& record, std::vector<uint8_t>& out);
+// Checks a member as the installer would and its member CRC, handing its installed bytes to sink
+// (may be null) piece by piece; the reason when a check fails, empty otherwise.
+std::string member_check(const Library& library, const Record& record, MemberSink sink, void* context);
 
 std::string method_name(uint16_t method);
 std::string stamp_text(uint16_t date, uint16_t time);
