@@ -163,11 +163,8 @@ __attribute__((always_inline)) inline void copy_match(uint8_t* w, uint32_t pos, 
                 const uint32_t head = load4(src), tail = load4(src + count - 4);
                 store4(dst, head);
                 store4(dst + count - 4, tail);
-            } else {
-                const uint8_t a = src[0], b = src[1], c = src[count - 1];
-                dst[0] = a;
-                dst[1] = b;
-                dst[count - 1] = c;
+            } else { // 1 to 3, the shortest only where the output ends
+                for (uint32_t i = 0; i < count; ++i) dst[i] = src[i];
             }
             return;
         }

@@ -256,6 +256,27 @@ TEST_F(Press, WriterTakesTheOutputAndEscIsPolledPerPiece) {
     EXPECT_EQ(escape_polls, 3); // 8,192 + 8,192 + 3,616
 }
 
+// A match that the end of a piece cuts after one or two bytes goes on in the next piece, and nothing
+// is written past the window.
+TEST_F(Press, MatchCutAtTheEndOfAPieceGoesOnInTheNext) {
+    for (int before : {8191, 8190, 8189}) {
+        std::vector<Lh5Token> tokens;
+        std::vector<uint8_t> expected;
+        for (int i = 0; i < before; ++i) {
+            const uint8_t b = static_cast<uint8_t>('a' + i % 23);
+            tokens.push_back({b, 0});
+            expected.push_back(b);
+        }
+        tokens.push_back({256 + 10 - 3, 6}); // ten bytes from seven back
+        for (int i = 0; i < 10; ++i) expected.push_back(expected[expected.size() - 7]);
+        const std::vector<uint8_t> stream = lh5_encode_blocks({tokens});
+        const Expansion e =
+            expand(member_stored_form(stream.data(), stream.size()), static_cast<uint32_t>(expected.size()));
+        EXPECT_EQ(e.result, 0) << before;
+        EXPECT_TRUE(e.out == expected) << before;
+    }
+}
+
 // The input buffer is what the bias changes: 4,096 bytes against 28,672.
 TEST_F(Press, BiasSetsTheInputBuffer) {
     const size_t before = heap_free_bytes();
