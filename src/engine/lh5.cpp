@@ -246,7 +246,7 @@ struct Zone {
 // are taken early at no cost there. Stops at the end of the block, of the output (count) or of the
 // zone, with at least 16 bits ahead. Made twice: shifts by a register of the processor's choice (BMI2)
 // save moves where they are to be had.
-__attribute__((target_clones("default", "bmi2"), noinline)) Zone
+__attribute__((target_clones("default", "bmi2"))) Zone
 fast_zone(Zone z, uint8_t* const w, const uint32_t count, const uint8_t* const limit, const Lh5Tables& t) {
     uint64_t bits = z.bits;
     unsigned avail = z.avail;
