@@ -260,34 +260,53 @@ fast_zone(Zone z, uint8_t* const w, const uint32_t count, const uint8_t* const l
     uint32_t block_end = z.pos + z.block_left;
     uint8_t* stop = w + std::min(block_end, count);
     z.match_left = 0;
-    // Topped up before every symbol, without a branch, to the 44 bits that a match may need (length
-    // code, distance code, further bits).
+    // Topped up without a branch to the 44 bits that a match may need (length code, distance code,
+    // further bits), which also serve three literals of at most 12 bits each (a literal's entry holds
+    // the byte itself and nothing in bits 8-10).
+    auto literal = [](unsigned e) { return (e & 0x700) == 0; };
     while (out != stop && next <= limit) {
         bits |= load_be64(next) >> avail;
         next += 7 - (avail >> 3);
         avail |= 56;
-        uint16_t e = ct[bits >> (64 - kLh5CTableBits)];
-        if (__builtin_expect((e & 0x700) == 0, 1)) { // a literal of at most 12 bits, the common case
+        unsigned e = ct[bits >> (64 - kLh5CTableBits)];
+        if (__builtin_expect(literal(e), 1)) {
             *out++ = static_cast<uint8_t>(e);
-            const unsigned len = huf_length(e);
-            bits <<= len;
-            avail -= len;
-            continue;
-        }
-        if (huf_number(e) >= static_cast<unsigned>(kLh5NC)) {
-            e = huf_walk(e, bits, 63 - kLh5CTableBits, kLh5NC, t.left, t.right);
-            if (huf_number(e) < 256) {
+            bits <<= e >> 11;
+            avail -= e >> 11;
+            if (out == stop) break;
+            e = ct[bits >> (64 - kLh5CTableBits)];
+            if (__builtin_expect(literal(e), 1)) {
                 *out++ = static_cast<uint8_t>(e);
-                const unsigned len = huf_length(e);
-                bits <<= len;
-                avail -= len;
+                bits <<= e >> 11;
+                avail -= e >> 11;
+                if (out == stop) break;
+                e = ct[bits >> (64 - kLh5CTableBits)];
+                if (__builtin_expect(literal(e), 1)) {
+                    *out++ = static_cast<uint8_t>(e);
+                    bits <<= e >> 11;
+                    avail -= e >> 11;
+                    continue;
+                }
+            }
+            if (avail < 44) {
+                if (next > limit) break; // nothing of this symbol is taken yet
+                bits |= load_be64(next) >> avail;
+                next += 7 - (avail >> 3);
+                avail |= 56;
+            }
+        }
+        if ((e & 0x7FF) >= static_cast<unsigned>(kLh5NC)) {
+            e = huf_walk(static_cast<uint16_t>(e), bits, 63 - kLh5CTableBits, kLh5NC, t.left, t.right);
+            if ((e & 0x7FF) < 256) {
+                *out++ = static_cast<uint8_t>(e);
+                bits <<= e >> 11;
+                avail -= e >> 11;
                 continue;
             }
         }
-        const unsigned len = huf_length(e);
-        bits <<= len;
-        avail -= len;
-        const uint32_t length = huf_number(e) - 253;
+        bits <<= e >> 11;
+        avail -= e >> 11;
+        const uint32_t length = (e & 0x7FF) - 253;
 
         uint16_t pe = pt[bits >> (64 - kLh5PTableBits)];
         if (huf_number(pe) >= static_cast<unsigned>(kLh5NP))

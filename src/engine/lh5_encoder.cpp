@@ -19,17 +19,23 @@ class BitWriter {
   public:
     explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
     void put(int n, uint32_t value) { // n from 0 to 32
-        if (n == 0) return;
-        acc_ = (acc_ << n) | (value & ((n == 32) ? 0xFFFFFFFFu : ((1u << n) - 1)));
+        acc_ = (acc_ << n) | (value & static_cast<uint32_t>((uint64_t{1} << n) - 1));
         count_ += n;
-        while (count_ >= 8) {
+        if (count_ >= 32) {
+            count_ -= 32;
+            const uint32_t word = static_cast<uint32_t>(acc_ >> count_);
+            const uint8_t bytes[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                                      static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+            out_.insert(out_.end(), bytes, bytes + 4);
+        }
+    }
+    // Writes what is left, the last byte padded with zero bits.
+    void flush() {
+        if (count_ % 8) put(8 - count_ % 8, 0);
+        while (count_ > 0) {
             count_ -= 8;
             out_.push_back(static_cast<uint8_t>(acc_ >> count_));
         }
-    }
-    // Pads the last byte with zero bits.
-    void flush() {
-        if (count_ > 0) put(8 - count_, 0);
     }
 
   private:
@@ -254,9 +260,8 @@ class BlockWriter {
 // each position to the previous one of the same hash.
 class MatchFinder {
   public:
-    MatchFinder(const uint8_t* data, size_t size, int max_chain)
-        : data_(data), size_(size), max_chain_(max_chain), head_(1u << kHashBits, -1),
-          prev_(kLh5WindowSize, -1) {}
+    MatchFinder(const uint8_t* data, size_t size)
+        : data_(data), size_(size), head_(1u << kHashBits, -1), prev_(kLh5WindowSize, -1) {}
 
     void insert(size_t pos) {
         if (pos + kMinMatch > size_) return;
@@ -266,7 +271,10 @@ class MatchFinder {
     }
 
     // The longest match at pos longer than better_than, within the chain limit.
-    int find(size_t pos, int better_than, uint32_t& distance) const {
+    // A match this long ends the search: longer ones are rare and save little.
+    static constexpr int kNiceLength = 128;
+
+    int find(size_t pos, int better_than, uint32_t& distance, int max_chain) const {
         const size_t avail = size_ - pos;
         if (avail < static_cast<size_t>(kMinMatch)) return 0;
         const int max_len = static_cast<int>(std::min<size_t>(avail, kMaxMatch));
@@ -276,7 +284,7 @@ class MatchFinder {
         const int64_t lowest = static_cast<int64_t>(pos) - static_cast<int64_t>(kMaxDistance);
         int64_t cand = head_[hash(pos)];
         int found = 0;
-        for (int chain = max_chain_; cand >= 0 && cand >= lowest && chain > 0; --chain) {
+        for (int chain = max_chain; cand >= 0 && cand >= lowest && chain > 0; --chain) {
             const uint8_t* there = data_ + cand;
             if (static_cast<size_t>(cand) < pos && there[best] == here[best] && there[0] == here[0] &&
                 there[1] == here[1]) {
@@ -285,7 +293,7 @@ class MatchFinder {
                     best = len;
                     found = len;
                     distance = static_cast<uint32_t>(pos - static_cast<size_t>(cand));
-                    if (len >= max_len) break;
+                    if (len >= max_len || len >= kNiceLength) break;
                 }
             }
             const int32_t older = prev_[cand & (kLh5WindowSize - 1)];
@@ -316,7 +324,6 @@ class MatchFinder {
 
     const uint8_t* data_;
     size_t size_;
-    int max_chain_;
     std::vector<int32_t> head_;
     std::vector<int32_t> prev_;
 };
@@ -328,7 +335,7 @@ std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5Encod
     out.reserve(size / 2 + 64);
     BitWriter bits(out);
     BlockWriter blocks(bits);
-    MatchFinder finder(data, size, options.max_chain);
+    MatchFinder finder(data, size);
 
     const size_t block_symbols = static_cast<size_t>(std::clamp(options.block_symbols, 1, 65535));
     std::vector<uint32_t> tokens;
@@ -354,7 +361,11 @@ std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5Encod
     while (pos < size) {
         finder.insert(pos);
         uint32_t dist = 0;
-        int len = (pending && pending_len >= 32) ? 0 : finder.find(pos, pending ? pending_len : 0, dist);
+        // With a good match in hand the next position is looked at less hard, as a longer one is rare.
+        const int chain =
+            pending && pending_len >= 16 ? std::max(1, options.max_chain / 4) : options.max_chain;
+        int len =
+            (pending && pending_len >= 32) ? 0 : finder.find(pos, pending ? pending_len : 0, dist, chain);
         if (pending && pending_len >= kMinMatch && len <= pending_len) {
             match(pending_len, pending_dist);
             const size_t stop = pos - 1 + static_cast<size_t>(pending_len);

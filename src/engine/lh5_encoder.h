@@ -8,7 +8,7 @@
 #include <vector>
 
 struct Lh5EncodeOptions {
-    int max_chain = 1024;      // candidates looked at per position
+    int max_chain = 256;       // candidates looked at per position
     int block_symbols = 16384; // literal/length symbols per Huffman block
     // Called after every block with the input bytes done so far.
     void (*progress)(void* context, size_t done, size_t total) = nullptr;

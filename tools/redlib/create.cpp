@@ -34,7 +34,6 @@ void show_progress(void* context, size_t done, size_t total) {
 
 int create(const std::string& library, const std::vector<std::string>& files, Choice choice) {
     std::set<std::string> names;
-    std::vector<uint8_t> out;
     for (const std::string& path : files) {
         const std::string name = tools::upper(std::filesystem::path(path).filename().string());
         if (!tools::dos_file_name(name)) {
@@ -47,17 +46,27 @@ int create(const std::string& library, const std::vector<std::string>& files, Ch
             std::fprintf(stderr, "redlib: %s: a second member named %s\n", path.c_str(), name.c_str());
             return 1;
         }
+    }
+
+    // Written beside the target first, so that a failure leaves no half library behind.
+    const std::string temporary = library + ".part";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    auto fail = [&](const char* format, const std::string& what) {
+        std::fprintf(stderr, format, what.c_str());
+        out.close();
+        std::remove(temporary.c_str());
+        return 1;
+    };
+    if (!out) return fail("redlib: %s: cannot be written\n", library);
+    uint64_t total = 0;
+    for (const std::string& path : files) {
+        const std::string name = tools::upper(std::filesystem::path(path).filename().string());
         struct stat st {};
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            std::fprintf(stderr, "redlib: %s: not a readable file\n", path.c_str());
-            return 1;
-        }
-        std::vector<uint8_t> data;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return fail("redlib: %s: not a readable file\n", path);
+        FileBytes data;
         std::string message;
-        if (!read_file(path, data, message)) {
-            std::fprintf(stderr, "redlib: %s\n", message.c_str());
-            return 1;
-        }
+        if (!data.open(path, message)) return fail("redlib: %s\n", message);
 
         LibraryRecord r;
         r.type = kRecordMember;
@@ -67,8 +76,7 @@ int create(const std::string& library, const std::vector<std::string>& files, Ch
         r.part_flags = kPartEndsMember;
         std::memcpy(r.name, name.c_str(), name.size() + 1);
 
-        std::vector<uint8_t> stored;
-        bool compressed = false;
+        std::vector<uint8_t> compressed;
         if (choice != Choice::Store) {
             Progress progress{name};
             Lh5EncodeOptions options;
@@ -78,47 +86,32 @@ int create(const std::string& library, const std::vector<std::string>& files, Ch
             }
             const std::vector<uint8_t> stream = lh5_encode(data.data(), data.size(), options);
             if (progress.shown >= 0) std::fprintf(stderr, "\r");
-            stored = member_stored_form(stream.data(), stream.size());
-            compressed = choice == Choice::Compress || stored.size() < data.size();
+            compressed = member_stored_form(stream.data(), stream.size());
         }
-        if (compressed) {
-            r.method = kMethodCompressed;
-            r.stored_crc = 0xFFFF;
-        } else {
-            stored = std::move(data);
-            r.method = kMethodStored;
-            r.stored_crc = r.crc;
-        }
-        if (stored.size() > 0xFFFFFFFFull - out.size()) {
-            std::fprintf(stderr, "redlib: %s: the library would pass 4 GB\n", path.c_str());
-            return 1;
-        }
-        r.stored_size = static_cast<uint32_t>(stored.size());
+        const bool compress =
+            choice == Choice::Compress || (choice == Choice::Smaller && compressed.size() < data.size());
+        const uint8_t* stored = compress ? compressed.data() : data.data();
+        r.stored_size = static_cast<uint32_t>(compress ? compressed.size() : data.size());
+        r.method = compress ? kMethodCompressed : kMethodStored;
+        r.stored_crc = compress ? 0xFFFF : r.crc;
+        total += kRecordHeaderSize + uint64_t{r.stored_size};
+        if (total > 0xFFFFFFFFull) return fail("redlib: %s: the library would pass 4 GB\n", path);
         uint8_t header[kRecordHeaderSize];
         encode_record_header(r, header);
-        out.insert(out.end(), header, header + kRecordHeaderSize);
-        out.insert(out.end(), stored.begin(), stored.end());
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        out.write(reinterpret_cast<const char*>(stored), static_cast<std::streamsize>(r.stored_size));
+        if (!out) return fail("redlib: %s: cannot be written\n", library);
         std::fprintf(stderr, "  %-12s %10u -> %10u  %s\n", name.c_str(), r.expanded_size, r.stored_size,
                      method_name(r.method).c_str());
     }
-
-    // Written beside the target first, so that a failure leaves no half library behind.
-    const std::string temporary = library + ".part";
-    {
-        std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-        if (!f.flush()) {
-            std::fprintf(stderr, "redlib: %s: cannot be written\n", library.c_str());
-            std::remove(temporary.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temporary.c_str(), library.c_str()) != 0) {
-        std::fprintf(stderr, "redlib: %s: cannot be written\n", library.c_str());
+    out.close();
+    if (!out || std::rename(temporary.c_str(), library.c_str()) != 0) {
         std::remove(temporary.c_str());
+        std::fprintf(stderr, "redlib: %s: cannot be written\n", library.c_str());
         return 1;
     }
-    std::fprintf(stderr, "redlib: %s: %zu members, %zu bytes\n", library.c_str(), files.size(), out.size());
+    std::fprintf(stderr, "redlib: %s: %zu members, %llu bytes\n", library.c_str(), files.size(),
+                 static_cast<unsigned long long>(total));
     return 0;
 }
 
