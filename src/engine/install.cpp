@@ -263,6 +263,11 @@ void install(Project& project) {
     display_copy_progress(project, nullptr);
 }
 
+void set_install_input(DosHandle handle, uint32_t library_start) {
+    install_state.input = handle;
+    install_state.library_start = library_start;
+}
+
 void install_forget() {
     install_state = InstallState{};
 }

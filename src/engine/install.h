@@ -13,6 +13,11 @@
 // The whole phase.
 void install(Project& project);
 
+// The input the phase reads: the combined file's handle (shared with the script reader, which leaves it
+// open) and the position of the first library record, where the script ended; 0 when the handle
+// already stands there. The phase closes the handle once the library has been read.
+void set_install_input(DosHandle handle, uint32_t library_start);
+
 // A library entry: indexes it and gives the input handle. A stored member: reads it into the copy buffer,
 // writing pending files out when the buffer runs full. With three nulls it only gives the input handle.
 DosHandle copy_file(Project* project, DiskDef* disk, FileEntry* entry);

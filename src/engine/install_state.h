@@ -23,12 +23,6 @@ struct InstallState {
 
 inline InstallState install_state{};
 
-// The input the phase reads: the combined file's handle and the position of its first library record.
-inline void set_install_input(DosHandle handle, uint32_t library_start) {
-    install_state.input = handle;
-    install_state.library_start = library_start;
-}
-
 // The output drive's letter of a path ("X:..."), else of @OUTDRIVE.
 char output_drive_of(const Project& project, const FileEntry& entry);
 

@@ -19,8 +19,11 @@
 #include "script/keywords.h"
 #include "script/variables.h"
 
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,13 @@ struct Declared {
         library.name = const_cast<char*>("SETUP.RED");
         library.flags = kEntryLibrary;
     }
+    Declared(const Declared&) = delete;
+    Declared& operator=(const Declared&) = delete;
+    // Empty lists again; the records point into this one, so it is rebuilt in place.
+    void reset() {
+        this->~Declared();
+        new (this) Declared();
+    }
     char* keep(const std::string& text) {
         texts.push_back(std::make_unique<std::string>(text));
         return texts.back()->data();
@@ -139,7 +149,10 @@ struct InstallTest : EngineTest {
                          "[drives.C]\npath = \"@/c\"\ncapacity = 10000000\nfree = 5000000\n";
 
     void SetUp() override { start(); }
+    // Fresh, empty drives each time.
     void start(uint16_t copy_size = 64000) {
+        std::filesystem::remove_all(dir.sub("a"));
+        std::filesystem::remove_all(dir.sub("c"));
         folder("a");
         folder("c");
         press_forget();
@@ -178,10 +191,38 @@ struct InstallTest : EngineTest {
         return h;
     }
 
+    // Keys given one at a time, when the program waits for one: a key pushed ahead would be taken by
+    // the Esc check between pieces of work.
+    static std::deque<uint16_t>& answers() {
+        static std::deque<uint16_t> keys;
+        return keys;
+    }
+    static void answer(std::initializer_list<uint16_t> keys) {
+        answers().assign(keys);
+        answer_hook();
+    }
+    static void answer_hook() {
+        bios_set_key_wait_hook([] {
+            record_key_wait();
+            if (!answers().empty()) {
+                bios_push_key(answers().front());
+                answers().pop_front();
+            }
+        });
+    }
+
     int run_install() {
         return run_to_exit([&] { install(d.project); });
     }
 
+    static void dump_waits() {
+        for (const KeyWait& w : key_waits()) {
+            std::printf("-- wait\n");
+            for (const ShownBox& b : w.boxes)
+                for (const std::string& l : b.lines) std::printf("  %d| %s\n", b.slot, l.c_str());
+        }
+        for (const std::string& l : screen_lines()) std::printf("  screen| %s\n", l.c_str());
+    }
     // The screen's non-empty rows, right blanks cut.
     static std::vector<std::string> screen_lines() {
         std::vector<std::string> lines;

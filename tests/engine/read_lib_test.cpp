@@ -96,7 +96,7 @@ TEST_F(ReadLib, WildcardOutputNamesFollowTheirPattern) {
     };
     for (const Case& c : cases) {
         TearDown();
-        d = Declared{};
+        d.reset();
         start();
         DosHandle h = put_library({{"F.TXT", "f"}});
         d.add("*.*", c.out);
@@ -166,7 +166,7 @@ TEST_F(ReadLib, DamagedOrIncompleteLibrariesStopTheRunWithTheirMessages) {
     };
     for (const Case& c : cases) {
         TearDown();
-        d = Declared{};
+        d.reset();
         start();
         DosHandle h = put_library(c.records);
         d.add("A.TXT");
