@@ -12,7 +12,10 @@
 #include "runtime/critical_error.h"
 #include "runtime/exit_hooks.h"
 #include "script/project.h"
+#include "script/compiler.h"
+#include "script/finish.h"
 #include "script/script_file.h"
+#include "script/variables.h"
 #include "ui/break_handler.h"
 #include "ui/frame.h"
 #include "ui/screen.h"
@@ -91,15 +94,12 @@ int pakvero_main(int argc, char** argv) {
 
     init(run.low_memory);
 
-    // compile: the header check comes first; the compiler proper joins here, and when it is done the
-    // handle stands at the first library record.
-    ScriptExtent extent = check_script_header(run.script, *run.project);
-    uint32_t at = 0;
-    dos_seek(run.script, static_cast<int32_t>(extent.end), kSeekSet, at);
-    // The installing notice (unless @IMMEDIATE) joins here.
+    compile(run.script, *run.project);
+    if (get_var(*run.project, "@IMMEDIATE")->int_value == 0)
+        show_installing_notice(*run.project, run.banner_attr);
     // install joins here, when the Project has disks.
     // The AUTOEXEC.BAT and CONFIG.SYS editors join here, when the Project has changes for them.
-    // The @Finish block joins here.
+    run_finish(run.script, *run.project, codec_close);
 
     if (run.script != kNoHandle) {
         dos_close(run.script);

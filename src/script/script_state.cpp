@@ -1,5 +1,6 @@
 #include "script/script_state.h"
 
+#include "script/compiler.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/reader.h"
@@ -17,4 +18,5 @@ void reset_script_state() {
     open_data_state = OpenDataState{};
     set_selection_queries(SelectionQueries{});
     set_operand_hook(nullptr);
+    reset_compiler_state();
 }

@@ -1,0 +1,205 @@
+#include "script/finish.h"
+
+#include "engine/file_ops.h"
+#include "platform/dos_exec.h"
+#include "platform/frontend.h"
+#include "runtime/alloc.h"
+#include "runtime/critical_error.h"
+#include "script/arguments.h"
+#include "script/blocks.h"
+#include "script/compiler.h"
+#include "script/errors.h"
+#include "script/expressions.h"
+#include "script/keywords.h"
+#include "script/lexer.h"
+#include "script/reader.h"
+#include "script/strings.h"
+#include "script/variables.h"
+#include "ui/break_handler.h"
+#include "ui/key_reader.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+void replace_through_dos(const char* command) {
+    frontend_suspend();
+    dos_exec_replace(command);
+    frontend_resume();
+}
+
+ExecReplace exec_replace = replace_through_dos;
+
+void write_text(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        wputc(static_cast<unsigned char>(*p));
+        if (*p == '\n') wputc('\r');
+    }
+}
+
+void pause_for_key() {
+    write_text("\nPress any key to continue ...");
+    int key = get_key();
+    if (key == 0) get_key(); // the scan code of a key without a character
+    if (key == 27) terminate_run(0);
+    write_text("\n");
+}
+
+// One word of the command line for the interpreter: quoted, so that no character of a name or of
+// the text the user typed can change what the command does.
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+bool is_program_file(const std::string& path) {
+    uint8_t attr = 0;
+    return dos_get_attr(path.c_str(), attr) == DosError::None && !(attr & 0x18);
+}
+
+// As given, then, for a bare name, in each directory of PATH. Leaves the DOS error of the failure.
+bool program_found(const std::string& name) {
+    if (is_program_file(name)) return true;
+    bool bare = name.find(':') == std::string::npos && name.find('\\') == std::string::npos &&
+                name.find('/') == std::string::npos;
+    if (bare) {
+        const char* path = dos_getenv("PATH");
+        std::string dirs = path ? path : "";
+        size_t start = 0;
+        while (start <= dirs.size()) {
+            size_t end = dirs.find(';', start);
+            if (end == std::string::npos) end = dirs.size();
+            std::string dir = dirs.substr(start, end - start);
+            if (!dir.empty()) {
+                if (dir.back() != '\\') dir += '\\';
+                if (is_program_file(dir + name)) return true;
+            }
+            start = end + 1;
+        }
+    }
+    dos_set_last_error(2);
+    return false;
+}
+
+// The program and its argument text: ("program arguments"), ("program", "arguments") or
+// "program", "arguments".
+void read_execute(DosHandle handle, Project& project, std::string& program, std::string& arguments) {
+    int c = next_nonblank(handle);
+    unreadch(c);
+    char* first = nullptr;
+    char* second = nullptr;
+    if (c == '(') {
+        int given = get_args(project, handle, {arg_text(first), arg_optional(), arg_text(second)});
+        std::string line = first ? first : "";
+        if (given >= 2) {
+            program = line;
+            arguments = second ? second : "";
+        } else {
+            size_t start = line.find_first_not_of(' ');
+            line = start == std::string::npos ? "" : line.substr(start);
+            size_t blank = line.find(' ');
+            program = line.substr(0, blank);
+            arguments = blank == std::string::npos ? "" : line.substr(blank + 1);
+        }
+    } else {
+        if (c != '"') syntax_expected("an operating system command string");
+        first = get_str(handle, project, 1);
+        if (next_nonblank(handle) != ',') syntax_expected(",");
+        int d = next_nonblank(handle);
+        unreadch(d);
+        if (d != '"') syntax_expected("an operating system command string");
+        second = get_str(handle, project, 1);
+        program = first;
+        arguments = second;
+    }
+    if (first) EMemFree(&first);
+    if (second) EMemFree(&second);
+}
+
+void execute(DosHandle handle, Project& project) {
+    std::string program, arguments;
+    read_execute(handle, project, program, arguments);
+    prepare_launch();
+    restore_vectors();
+    if (program_found(program)) exec_replace((quoted(program) + " " + quoted(arguments)).c_str());
+    // Still here: the program could not be started.
+    if (const char* text = last_error_text(nullptr)) {
+        write_text(text);
+        write_text("\n");
+    }
+    write_text("Unable to execute @Execute command");
+    int key = get_key();
+    if (key == 0) get_key();
+    install_handlers();
+    ++script_reader.allowance;
+}
+
+void finish_goto(DosHandle handle, Project& project) {
+    std::string written;
+    std::string name = read_goto_name(handle, written);
+    Variable* label = find_var(name.c_str());
+    while (!label) {
+        int code = get_token(handle, project, 0);
+        if (code == kTokEnd) script_error("@Goto() label \"%s\" not found", written.c_str());
+        if (code == kTokEndFinish) script_error("No destination for local @Goto inside @Finish block");
+        if (code == kTokLabel) {
+            Variable* found = record_label(handle, project, lexer.token_text);
+            if (name == found->name) label = found;
+        }
+    }
+    if (label->char_value != kTokFinish) script_error("Cannot use @Goto to exit the @Finish block");
+    jump_to_label(handle, *label, false);
+}
+
+} // namespace
+
+void set_exec_replace(ExecReplace replace) {
+    exec_replace = replace ? replace : replace_through_dos;
+}
+
+void run_finish(DosHandle handle, Project& project, void (*close_codec)()) {
+    CompilerState& c = compiler_state;
+    if (c.finish_pending == 0) return;
+    restore_screen();
+    if (close_codec) close_codec();
+    resume_after_finish(handle);
+    ++script_reader.allowance;
+    for (;;) {
+        bool line_start = script_reader.line_start != 0;
+        int ch = readch(handle, 1);
+        if (ch == -1) syntax_unexpected("end of file");
+        if (ch != '@') {
+            if (line_start && is_letter(ch)) {
+                unreadch(ch);
+                if (get_token(handle, project, 1) == kTokLabel)
+                    record_label(handle, project, lexer.token_text);
+                else
+                    write_text(lexer.token_text);
+                continue;
+            }
+            wputc(ch);
+            continue;
+        }
+        unreadch(ch);
+        int code = get_token(handle, project, 1);
+        switch (code) {
+        case kTokEndFinish: clear_window(); return;
+        case kTokPause: pause_for_key(); break;
+        case kTokExecute: execute(handle, project); break;
+        case kTokGoto: finish_goto(handle, project); break;
+        default:
+            if (general_statement(handle, project, code, 1)) break;
+            if (conditional(handle, project, code)) break;
+            report_unexpected(code);
+        }
+    }
+}

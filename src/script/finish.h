@@ -1,0 +1,16 @@
+// The closing page of an installation: the rest of the @Finish block, read after the files are in
+// place. It may start one program in place of the installer with @Execute.
+#pragma once
+
+#include "platform/dos.h"
+#include "script/project.h"
+
+// Runs the block from where compilation stopped up to @EndFinish; nothing when the script had no
+// @Finish. close_codec releases the decompressor's buffers first. Does not return after a
+// successful @Execute.
+void run_finish(DosHandle handle, Project& project, void (*close_codec)());
+
+// How @Execute replaces the installer with a program: returns only when the program could not be
+// started. Tests put in their own; null restores the virtual PC's.
+using ExecReplace = void (*)(const char* command);
+void set_exec_replace(ExecReplace replace);
