@@ -290,6 +290,40 @@ TEST_F(Install, ASplitMemberIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(dir.sub("c/APP/A.TXT")));
 }
 
+TEST_F(Install, EscAsksWhetherToAbort) {
+    for (uint16_t reply : {kY, kN}) {
+        TearDown();
+        d.reset();
+        start();
+        put_library({{"A.TXT", "a"}, {"B.TXT", "b"}});
+        d.add("A.TXT");
+        d.add("B.TXT");
+        push_keys({kEsc});
+        answer({reply, kEnter});
+        const int status = run_install();
+        ASSERT_FALSE(key_waits().empty());
+        EXPECT_EQ(lines_at_wait(key_waits()[1], question_box),
+                  (std::vector<std::string>{"Do you wish to abort the installation (Y/N)?"}));
+        EXPECT_EQ(status, reply == kY ? 0 : -1);
+        EXPECT_EQ(std::filesystem::exists(dir.sub("c/APP/B.TXT")), reply == kN);
+    }
+}
+
+TEST_F(Install, AnOutputFileThatCannotBeReplacedAsksRetryOrAbort) {
+    host_file("c/APP/A.TXT", "old");
+    ASSERT_EQ(dos_set_attr("C:\\APP\\A.TXT", kAttrReadOnly), DosError::None);
+    put_library({{"A.TXT", "new"}});
+    d.add("A.TXT");
+    answer({kA, kEnter});
+    EXPECT_EQ(run_install(), 0);
+    ASSERT_FALSE(key_waits().empty());
+    EXPECT_EQ(lines_at_wait(key_waits()[0], retry_box),
+              (std::vector<std::string>{"Unable to open file: C:\\APP\\A.TXT.  If this file cannot be opened",
+                                        "then the installation process cannot continue.", "", "Access denied",
+                                        "Do you want to Retry or Abort (R/A)?"}));
+    EXPECT_TRUE(host_read("c/APP/A.TXT") == "old");
+}
+
 TEST_F(Install, ALibraryWithoutMembersIsNotRead) {
     // Not a library at all: reading it would stop the run.
     host_file("a/SETUP.EXE", "not a library");
