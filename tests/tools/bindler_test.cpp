@@ -1,3 +1,4 @@
+#include "engine/crc.h"
 #include "engine/library_record.h"
 
 #include "tools/tool_run.h"
@@ -43,7 +44,7 @@ std::vector<uint8_t> one_member_library() {
     r.method = kMethodStored;
     r.part_flags = kPartEndsMember;
     r.stored_size = r.expanded_size = 3;
-    r.crc = r.stored_crc = 0; // not checked here
+    r.crc = r.stored_crc = crc16_update(kCrcStart, "abc", 3);
     std::strcpy(r.name, "A.TXT");
     std::vector<uint8_t> lib(kRecordHeaderSize);
     encode_record_header(r, lib.data());
@@ -163,6 +164,27 @@ TEST_F(Bindler, RedlibReadsTheLibraryOfACombinedFile) {
     EXPECT_NE(tested.output.find("README.TXT    OK"), std::string::npos) << tested.output;
     ASSERT_EQ(run(tool("redlib") + " extract " + s.path("SETUP.EXE") + " " + s.path("x")).status, 0);
     EXPECT_EQ(read_bytes(s.path("x/README.TXT")), std::vector<uint8_t>(20000, 'r'));
+}
+
+// The installer as built carries the slots: joined, it holds its own length and the combined name.
+TEST_F(Bindler, JoinsTheInstallerAsBuilt) {
+    const std::string installer = tool("pakvero");
+    const std::vector<uint8_t> image = read_bytes(installer);
+    ASSERT_FALSE(image.empty());
+    const Result joined = run(tool("bindler") + " " + installer + " " + s.path("PAKVERO.DAT") + " " +
+                              s.path("PRODUCT.RED") + " " + s.path("INSTALL.EXE"));
+    ASSERT_EQ(joined.status, 0) << joined.output;
+    const std::vector<uint8_t> out = read_bytes(s.path("INSTALL.EXE"));
+    const std::string digits = std::to_string(image.size());
+    std::string slot = std::string("PAKVERO:IMGLEN:") + '\0' + digits;
+    slot.resize(16 + 8, '\0');
+    EXPECT_TRUE(holds(out, slot.data(), slot.size()));
+    EXPECT_TRUE(holds(out, "original name of INSTALL.EXE", 29));
+    EXPECT_EQ(std::string(out.begin() + static_cast<long>(image.size()),
+                          out.begin() + static_cast<long>(image.size()) + 12),
+              "@ScriptSize ");
+    const Result tested = run(tool("redlib") + " test " + s.path("INSTALL.EXE"));
+    EXPECT_EQ(tested.status, 0) << tested.output;
 }
 
 } // namespace
