@@ -1,6 +1,7 @@
 #include "script/script_state.h"
 
 #include "script/compiler.h"
+#include "script/disk_state.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/reader.h"
@@ -19,4 +20,5 @@ void reset_script_state() {
     set_selection_queries(SelectionQueries{});
     set_operand_hook(nullptr);
     reset_compiler_state();
+    reset_disk_state();
 }

@@ -1,0 +1,27 @@
+// Output specifications of file entries: the target path, its drive, and the labelled output disks of
+// removable drives.
+#pragma once
+
+#include "platform/dos.h"
+#include "script/declarations.h"
+#include "script/project.h"
+
+// The drive letter a selected entry is written to: its own when out_name is a full path outside the
+// project directory, else the @OUTDRIVE letter.
+char entry_drive(const Project& project, const FileEntry& entry);
+// REQUIRES_HARDDISK is set: every output drive counts as a hard disk and no output disks are used.
+bool requires_hard_disk();
+// The drive (index) counts as a fixed disk for charging and labels.
+bool drive_is_fixed(int index);
+
+// Reads the text after an @Out-family keyword into the entry's out_name, disk_label and absolute flag.
+void parse_out(DosHandle handle, Project& project, FileEntry& entry);
+// Attaches the entry to an output disk of the removable drive (index): disk, when given, becomes the
+// drive's current one (or the one of the same label already known); without one the drive's first
+// disk is made when it has none yet.
+void process_label(FileEntry& entry, int index, OutputDisk* disk);
+
+// Asks the disk type of a drive (index) once per run; the question belongs to the user-input blocks,
+// which hand it over here. Without one the drive keeps the kind the scan found.
+void settle_disk_type(Project& project, int index);
+void set_disk_type_question(void (*question)(Project& project, char letter));

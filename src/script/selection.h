@@ -1,0 +1,32 @@
+// The two selections that decide which files are installed: the set of group letters and the set of
+// option numbers, both held in the Project, and the built-ins that change them.
+#pragma once
+
+#include "script/project.h"
+
+#include <cstdint>
+
+// One range of set options; a new range goes to the head of the list and ranges are never merged.
+struct OptionRange {
+    uint16_t low, high; // low <= high
+    OptionRange* next;
+};
+
+// Operations on either set.
+constexpr int kSelQuery = 0, kSelAdd = 1, kSelRemove = 2, kSelFlush = 3;
+
+// letter is folded to upper case first. Query: 1 when it is selected; the others return 0.
+int f_setgroups(Project& project, int letter, int operation);
+// Query: 1 when one range holds the whole of low to high. Set, clear and flush return 0; any other
+// operation stops the run.
+int set_option(Project& project, uint16_t low, uint16_t high, int operation);
+// set_option for the single number n.
+int option(Project& project, uint16_t n, int operation);
+
+// A file entry's @Group item: at least one of its letters is selected (never with no group selected).
+bool group_item_passes(Project& project, const char* letters);
+
+// Lets the [= and [! tests of conditions ask these two sets.
+void use_selection_queries();
+// @FlushOptions, @SetOption, @ClearOption, @FlushGroups, @SetGroup, @ClearGroup.
+void register_selection_builtins(Project& project);
