@@ -14,12 +14,6 @@
 #include <cstdio>
 #include <cstring>
 
-DiskBlockState disk_state;
-
-void reset_disk_state() {
-    disk_state = DiskBlockState{};
-}
-
 namespace {
 
 // Sums of sizes stop at the largest count rather than wrapping round to a small one.

@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -68,8 +67,7 @@ void add_name_part(Collect& out, const char* name) {
         if (dot) out.add_text(dot + 1);
         return;
     }
-    std::string stem(base, dot ? size_t(dot - base) : std::strlen(base));
-    out.add_text(stem.c_str());
+    for (const char* p = base; *p && p != dot; ++p) out.add(static_cast<unsigned char>(*p));
 }
 
 // A quoted output-disk label and the colon after it; the label becomes the entry's and a new disk
@@ -173,19 +171,25 @@ void parse_out(DosHandle handle, Project& project, FileEntry& entry) {
     // directory.
     char letter = project.outdrive_var ? char(project.outdrive_var->char_value) : 0;
     const char* subdir = project.subdir_var && project.subdir_var->text ? project.subdir_var->text : "\\";
-    std::string path(out.text, size_t(out.n));
-    if (path.size() < 2 || path[1] != ':') path.insert(0, std::string{letter, ':'});
-    if (path.size() < 3 || path[2] != '\\') path.insert(2, subdir);
+    char path[kTempTextSize + kStringMax + 4];
+    const char* given = out.text;
+    const char* drive = given[0] && given[1] == ':' ? "" : "?:";
+    const char* rest = drive[0] ? given : given + 2;
+    const char* dir = rest[0] == '\\' ? "" : subdir;
+    std::snprintf(path, sizeof path, "%s%.2s%s%s", drive, drive[0] ? "" : given, dir, rest);
+    if (drive[0]) path[0] = letter;
 
-    std::string project_dir = std::string{letter, ':'} + subdir;
+    char project_dir[kStringMax + 4];
+    int dir_length = std::snprintf(project_dir, sizeof project_dir, "%c:%s", letter, subdir);
     char target = letter;
-    if (path.compare(0, project_dir.size(), project_dir) == 0) {
+    if (std::strncmp(path, project_dir, size_t(dir_length)) == 0) {
         entry.flags &= uint8_t(~kEntryAbsolute);
-        std::string rest = path.substr(project_dir.size());
-        entry.out_name = rest.empty() || rest == entry.name ? entry.name : copy_text(rest.c_str());
+        const char* remainder = path + dir_length;
+        entry.out_name =
+            !remainder[0] || std::strcmp(remainder, entry.name) == 0 ? entry.name : copy_text(remainder);
     } else {
         entry.flags |= kEntryAbsolute;
-        entry.out_name = copy_text(path.c_str());
+        entry.out_name = copy_text(path);
         target = path[0];
     }
 
