@@ -6,12 +6,6 @@
 #include <string>
 #include <vector>
 
-// The compiler's shared text buffer, until the compiler's own one is linked in.
-__attribute__((weak)) char* compile_temp_text() {
-    static char text[kTempTextSize];
-    return text;
-}
-
 namespace {
 
 class ProjectBlock : public DeclTest {};
