@@ -1,0 +1,83 @@
+#include "script/input_body.h"
+
+#include "runtime/alloc.h"
+#include "script/blocks.h"
+#include "script/compiler.h"
+#include "script/errors.h"
+#include "script/expressions.h"
+#include "script/lexer.h"
+#include "script/reader.h"
+#include "script/strings.h"
+#include "ui/edit_line.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+#include <cstring>
+
+int body_token(DosHandle handle, Project& project) {
+    if (lexer.pending) return get_token(handle, project, 1);
+    for (;;) {
+        bool line_start = script_reader.line_start != 0;
+        int c = readch(handle, 1);
+        if (c == -1) return kTokEnd;
+        if (c == '@') {
+            unreadch(c);
+            return get_token(handle, project, 1);
+        }
+        if (line_start && is_letter(c)) {
+            // A word at the start of a line may be a label, which a @Goto can come back to.
+            unreadch(c);
+            if (get_token(handle, project, 1) == kTokLabel) {
+                record_label(handle, project, lexer.token_text);
+                continue;
+            }
+            for (const char* p = lexer.token_text; *p; ++p) wputc(static_cast<unsigned char>(*p));
+            continue;
+        }
+        wputc(c);
+    }
+}
+
+bool body_statement(DosHandle handle, Project& project, int code) {
+    if (code == kTokGoto) {
+        unget_token(code);
+        return true;
+    }
+    if (code == kTokEnd) syntax_unexpected("end of file");
+    if (general_statement(handle, project, code, 1)) return false;
+    if (conditional(handle, project, code)) return false;
+    syntax_unexpected("%s", lexer.token_text);
+}
+
+int write_leading_blanks(DosHandle handle) {
+    for (;;) {
+        int c = readch(handle, 1);
+        if (c == -1 || !is_white(c)) {
+            unreadch(c);
+            return c;
+        }
+        wputc(c);
+    }
+}
+
+void read_item_text(DosHandle handle, Project& project, char* out, int limit) {
+    expect_text(handle, "=");
+    char* text = get_str(handle, project, 1);
+    std::strncpy(out, text, size_t(limit));
+    out[limit] = 0;
+    EMemFree(&text);
+}
+
+void skip_item_text(DosHandle handle, Project& project) {
+    expect_text(handle, "=");
+    char* text = get_str(handle, project, 1);
+    EMemFree(&text);
+}
+
+void ask_answer(char* prompt, char* answer, int max_length, int char_class) {
+    int row = 0, col = 0;
+    get_cursor(row, col);
+    set_box_centre(input_box, row, col);
+    if (input_field(prompt, answer, max_length, char_class) == 27) terminate_run(0);
+}

@@ -1,0 +1,15 @@
+// The group and option lists: their descriptions, width and place on the screen.
+#pragma once
+
+constexpr int kItemSlot = 80;            // bytes of one description's storage
+constexpr int kDescriptionMax = 76;      // characters of a description
+constexpr int kCheckDescriptionMax = 73; // in check-box mode, where the mark takes room
+constexpr int kListWidthLimit = 76;      // a list this wide is too wide
+constexpr int kListWidthMax = 77;        // widest list that fits inside the screen's frame
+
+// Stops the run with "string too long" when the description does not fit.
+void check_description(const char* text, bool checkbox);
+int longest_item(char* const* items, int count);
+// Centred from row 5 on, at most 13 rows; the marks are set from checked in check-box mode. The chosen
+// index, or -1 for Esc.
+int choose_item(char** items, int count, int width, const bool* checked, bool checkbox);
