@@ -6,6 +6,7 @@
 #include "driver/start_directory.h"
 #include "driver/switches.h"
 #include "driver/version.h"
+#include "engine/install.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
 #include "runtime/alloc.h"
@@ -97,7 +98,13 @@ int pakvero_main(int argc, char** argv) {
     compile(run.script, *run.project);
     if (get_var(*run.project, "@IMMEDIATE")->int_value == 0)
         show_installing_notice(*run.project, run.banner_attr);
-    // install joins here, when the Project has disks.
+    if (run.project->disks) {
+        set_install_input(run.script, compiler_state.script_end);
+        install(*run.project);
+        // The phase closes the combined file once it has read the library.
+        uint32_t at = 0;
+        if (dos_seek(run.script, 0, kSeekCur, at) != DosError::None) run.script = kNoHandle;
+    }
     // The AUTOEXEC.BAT and CONFIG.SYS editors join here, when the Project has changes for them.
     run_finish(run.script, *run.project, codec_close);
 

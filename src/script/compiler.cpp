@@ -135,8 +135,15 @@ void reset_compiler_state() {
     block_table = default_blocks();
 }
 
-void resume_after_finish(DosHandle handle) {
+void resume_after_finish(DosHandle& handle) {
     CompilerState& c = compiler_state;
+    // The installation closes the combined file once its library is read: open it again.
+    uint32_t at = 0;
+    if (handle == kNoHandle || dos_seek(handle, 0, kSeekCur, at) != DosError::None) {
+        handle = kNoHandle;
+        if (open_data_state.path) dos_open(open_data_state.path, kOpenRead, handle);
+        if (handle == kNoHandle) script_error("Unable to open the PAKVERO script again for @Finish");
+    }
     s_seek(handle, int32_t(c.finish_position), kSeekSet, "The PAKVERO script", "@Finish");
     reader_reset();
     script_reader.line = c.finish_line;

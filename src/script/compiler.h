@@ -40,8 +40,9 @@ void set_block_handler(int code, BlockHandler handler);
 // the first byte after the script.
 void compile(DosHandle handle, Project& project);
 
-// Puts the reader back where compilation stopped after @Finish.
-void resume_after_finish(DosHandle handle);
+// Puts the reader back where compilation stopped after @Finish; opens the combined file again when
+// the installation has closed the handle (kNoHandle), and gives the new handle back.
+void resume_after_finish(DosHandle& handle);
 
 // The state of a run that has not compiled yet (the allocator has released the old blocks).
 void reset_compiler_state();

@@ -166,7 +166,7 @@ void set_exec_replace(ExecReplace replace) {
     exec_replace = replace ? replace : replace_through_dos;
 }
 
-void run_finish(DosHandle handle, Project& project, void (*close_codec)()) {
+void run_finish(DosHandle& handle, Project& project, void (*close_codec)()) {
     CompilerState& c = compiler_state;
     if (c.finish_pending == 0) return;
     restore_screen();

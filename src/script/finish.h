@@ -6,9 +6,10 @@
 #include "script/project.h"
 
 // Runs the block from where compilation stopped up to @EndFinish; nothing when the script had no
-// @Finish. close_codec releases the decompressor's buffers first. Does not return after a
-// successful @Execute.
-void run_finish(DosHandle handle, Project& project, void (*close_codec)());
+// @Finish. close_codec releases the decompressor's buffers first. The handle may have been closed by
+// the installation (kNoHandle): the file is then opened again and the handle given back. Does not
+// return after a successful @Execute.
+void run_finish(DosHandle& handle, Project& project, void (*close_codec)());
 
 // How @Execute replaces the installer with a program: returns only when the program could not be
 // started. Tests put in their own; null restores the virtual PC's.
