@@ -37,6 +37,14 @@ struct BlockRow {
 
 // Every opening keyword the main loop hands to a block handler.
 constexpr BlockRow kBlockRows[] = {
+    {kTokDefineProject, define_project},
+    {kTokDefineDisk, define_disk},
+    {kTokGetOutDrive, get_out_drive},
+    {kTokGetSubdir, get_subdir},
+    {kTokGetDir, get_subdir},
+    {kTokGetString, get_string},
+    {kTokGetQString, get_string},
+    {kTokGetInteger, get_integer},
     {kTokDefineVars, declare_block},
     {kTokDisplay, display_block},
     {kTokWelcome, display_block},
