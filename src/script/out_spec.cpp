@@ -5,6 +5,7 @@
 #include "script/blocks.h"
 #include "script/disk_state.h"
 #include "script/errors.h"
+#include "script/input_drive.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/strings.h"
@@ -16,8 +17,6 @@
 #include <cstring>
 
 namespace {
-
-void (*disk_type_question)(Project&, char) = nullptr;
 
 // Characters that an output path takes as they are (after upper-casing), besides letters and digits.
 bool path_char(int c) {
@@ -226,10 +225,6 @@ void process_label(FileEntry& entry, int index, OutputDisk* disk) {
 void settle_disk_type(Project& project, int index) {
     DriveInfo& drive = drive_table(index);
     if (drive.drive_flags & kDriveTypeSettled) return;
-    if (disk_type_question) disk_type_question(project, char('A' + index));
+    ask_disk_type(project, char('A' + index));
     drive.drive_flags |= kDriveTypeSettled;
-}
-
-void set_disk_type_question(void (*question)(Project& project, char letter)) {
-    disk_type_question = question;
 }

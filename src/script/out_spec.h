@@ -21,7 +21,5 @@ void parse_out(DosHandle handle, Project& project, FileEntry& entry);
 // disk is made when it has none yet.
 void process_label(FileEntry& entry, int index, OutputDisk* disk);
 
-// Asks the disk type of a drive (index) once per run; the question belongs to the user-input blocks,
-// which hand it over here. Without one the drive keeps the kind the scan found.
+// Asks the disk type of a drive (index) at most once per run.
 void settle_disk_type(Project& project, int index);
-void set_disk_type_question(void (*question)(Project& project, char letter));

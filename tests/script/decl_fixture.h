@@ -15,7 +15,8 @@ class DeclTest : public ScriptTest {
     Variable* outdrive = nullptr;
     Variable* subdir = nullptr;
 
-    // C: fixed (the scratch directory), A: removable with a disk of floppy_bytes, D: fixed.
+    // C: fixed (the scratch directory), A: removable with a disk of floppy_bytes, D: fixed, R: remote
+    // (a kind the scan cannot tell).
     void start_drives(int64_t floppy_bytes = 1457664) {
         MachineProfile m = machine_default();
         for (auto& d : m.drives) d = DriveProfile{};
@@ -31,6 +32,7 @@ class DeclTest : public ScriptTest {
         map('A', DriveKind::Removable, floppy_bytes);
         map('C', DriveKind::Fixed, 100 * 1024 * 1024);
         map('D', DriveKind::Fixed, 100 * 1024 * 1024);
+        map('R', DriveKind::Remote, 100 * 1024 * 1024);
         m.start_drive = 'C';
         std::string error;
         ASSERT_TRUE(machine_install(m, error)) << error;

@@ -194,3 +194,21 @@ TEST_F(OutputDisks, EachRemovableDriveGetsItsFirstDisk) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OutputDisks, AnUnknownDriveIsAskedItsDiskTypeOnce) {
+    find_var("@ASSUMEHARDDISK")->int_value = -1; // answers the question: floppy disk
+    DriveInfo& r = drive_table('R' - 'A');
+    ASSERT_EQ(r.kind, kDriveUnknown);
+    ASSERT_EQ(disk("@BeginLib L @F X @S 3 @O\"N1\":R:\\X @EndLib @EndDisk").status, -1);
+    EXPECT_EQ(r.kind, kDriveRemovable);
+    ASSERT_NE(r.current_output_disk, nullptr);
+    EXPECT_EQ(r.current_output_disk->required, 3u);
+
+    r.kind = kDriveUnknown;
+    ASSERT_EQ(disk("@BeginLib L @F Y @O\"N1\":R:\\Y @EndLib @EndDisk").status, -1);
+    EXPECT_EQ(r.kind, kDriveUnknown); // settled once: not asked again
+}
+
+} // namespace
