@@ -9,6 +9,7 @@
 #include "engine/read_lib.h"
 #include "engine/space_check.h"
 #include "runtime/alloc.h"
+#include "runtime/critical_error.h"
 #include "runtime/run_buffers.h"
 #include "script/errors.h"
 #include "script/variables.h"
@@ -123,6 +124,8 @@ DosHandle copy_member(Project& project, DiskDef* disk, FileEntry& entry) {
             display_copy_progress(project, "Verifying: %s", copy->name);
         first_piece = false;
         if (piece > 0) {
+            // An earlier lookup's error must not be shown as the reason of a short read.
+            last_error_text(nullptr);
             s_read(install_state.input, run_buffers.copy_fill, static_cast<uint16_t>(piece), "copy_file");
             if (!copy->buffer_pos) copy->buffer_pos = run_buffers.copy_fill;
             run_buffers.copy_fill += piece;

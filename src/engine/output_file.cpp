@@ -16,6 +16,13 @@
 
 namespace {
 
+// A file or directory looked for and not found is no error to report later.
+bool exists_quietly(const char* path) {
+    const bool found = file_exists(path);
+    last_error_text(nullptr);
+    return found;
+}
+
 constexpr uint16_t kCreateMode = kModeWrite | kModeCreate | kModeTruncate | kModeBinary;
 constexpr uint16_t kKeepMode = kModeWrite | kModeCreate | kModeBinary;
 constexpr uint16_t kCreatePerm = kPermRead | kPermWrite;
@@ -62,7 +69,7 @@ DosHandle create_with_path(Project& project, const char* path, uint16_t mode) {
 }
 
 DosHandle reopen(const char* path) {
-    if (!file_exists(path)) script_error("Unable to reopen output file: \"%s\"", path);
+    if (!exists_quietly(path)) script_error("Unable to reopen output file: \"%s\"", path);
     DosHandle handle = s_open_file(path, kModeWrite | kModeAppend | kModeBinary, 0, nullptr);
     if (handle == kNoHandle) script_error("Unable to reopen output file: \"%s\"", path);
     s_seek(handle, 0, kSeekEnd, path, "reopening output file");
@@ -83,12 +90,13 @@ DosHandle s_open_out(Project& project, FileEntry& entry) {
     }
     if (append) {
         display_copy_progress(project, "Appending: %s", path);
-        DosHandle handle = file_exists(path) ? s_open_file(path, kKeepMode, kCreatePerm, nullptr) : kNoHandle;
+        DosHandle handle =
+            exists_quietly(path) ? s_open_file(path, kKeepMode, kCreatePerm, nullptr) : kNoHandle;
         if (handle == kNoHandle) handle = create_with_path(project, path, kKeepMode);
         s_seek(handle, 0, kSeekEnd, path, "reopening output file");
         return handle;
     }
-    if (file_exists(path)) {
+    if (exists_quietly(path)) {
         if (!may_overwrite(entry, path)) return skip(project, entry, path);
         display_copy_progress(project, "Writing: %s", path);
         delete_file(path);
@@ -138,6 +146,7 @@ void mkpath(Project& project, int drive, const char* path) {
         char* slash = std::strchr(part, '\\');
         if (slash) *slash = 0;
         if (part[0] && change_dir(part, nullptr) != 0) {
+            last_error_text(nullptr);
             display_copy_progress(project, "Making: %s", part);
             if (make_dir(part) != 0) script_error("Unable to make new directory\nDirectory: %s", part);
             if (change_dir(part, nullptr) != 0)

@@ -324,6 +324,46 @@ TEST_F(Install, AnOutputFileThatCannotBeReplacedAsksRetryOrAbort) {
     EXPECT_TRUE(host_read("c/APP/A.TXT") == "old");
 }
 
+TEST_F(Install, ALibraryCutShortStopsTheRunWithAMessage) {
+    struct Case {
+        uint16_t method;
+        std::vector<uint16_t> keys;
+        int box;
+        std::vector<std::string> lines;
+        int status;
+    } cases[] = {
+        {kMethodStored,
+         {kA, kEnter},
+         retry_box,
+         {"Unable to read file", "Do you want to Retry or Abort (R/A)?"},
+         0},
+        {kMethodCompressed,
+         {kEsc},
+         error_box,
+         {"Decompression operation aborted", "Press the [Esc] key..."},
+         1},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        d.reset();
+        start();
+        std::vector<uint8_t> bytes = library_bytes({{"A.TXT", "a"}, {"CUT.DAT", noise_of(20000), c.method}});
+        bytes.resize(bytes.size() - 500);
+        host_file("a/SETUP.EXE", std::string(bytes.begin(), bytes.end()));
+        DosHandle h = kNoHandle;
+        ASSERT_EQ(dos_open("A:\\SETUP.EXE", kOpenRead, h), DosError::None);
+        set_install_input(h, 0);
+        d.add("A.TXT");
+        d.add("CUT.DAT");
+        answers().assign(c.keys.begin(), c.keys.end());
+        answer_hook();
+        EXPECT_EQ(run_install(), c.status) << c.method;
+        ASSERT_FALSE(key_waits().empty()) << c.method;
+        EXPECT_EQ(lines_at_wait(key_waits()[0], c.box), c.lines) << c.method;
+        if (HasFailure()) dump_waits();
+    }
+}
+
 TEST_F(Install, ALibraryWithoutMembersIsNotRead) {
     // Not a library at all: reading it would stop the run.
     host_file("a/SETUP.EXE", "not a library");
