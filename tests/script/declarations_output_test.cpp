@@ -56,7 +56,7 @@ TEST_F(OutputSpec, PathsAndTheirClass) {
     parse("\"Disk 2\" :\\BIG\\*");
     EXPECT_STREQ(entry.disk_label, "Disk 2");
     EXPECT_EQ(drive_table(2).output_disks, nullptr); // a fixed disk receives no output disks
-    // What ends the specification is left for the next reader.
+    // The character that ends the output text is left for the next reader.
     parse("x,y");
     EXPECT_EQ(token(), kTokName);
     EXPECT_STREQ(lexer.token_text, ",");
