@@ -3,6 +3,7 @@
 #include "engine/file_ops.h"
 #include "platform/dos_exec.h"
 #include "platform/frontend.h"
+#include "platform/video.h"
 #include "runtime/alloc.h"
 #include "runtime/critical_error.h"
 #include "script/arguments.h"
@@ -32,6 +33,18 @@ void replace_through_dos(const char* command) {
 }
 
 ExecReplace exec_replace = replace_through_dos;
+
+// The screen as the run found it, cleared; unlike the restore at exit the front end stays up, since
+// the block still shows text and reads keys.
+void restore_start_screen() {
+    Screen& s = screen();
+    if (bios_get_mode() != s.start_mode) bios_set_mode(s.start_mode);
+    s.attr = s.start_attr;
+    set_text_window(0, 0, 24, 79);
+    clear_window();
+    s.mode = bios_get_mode();
+    set_cursor_shape(s.start_shape);
+}
 
 void write_text(const char* text) {
     for (const char* p = text; *p; ++p) {
@@ -169,7 +182,7 @@ void set_exec_replace(ExecReplace replace) {
 void run_finish(DosHandle& handle, Project& project, void (*close_codec)()) {
     CompilerState& c = compiler_state;
     if (c.finish_pending == 0) return;
-    restore_screen();
+    restore_start_screen();
     if (close_codec) close_codec();
     resume_after_finish(handle);
     ++script_reader.allowance;

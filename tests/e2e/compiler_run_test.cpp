@@ -1,0 +1,116 @@
+// A combined file made with the project's own tools, run with the scripted front end: the project
+// block, a display, the closing block and the program it starts.
+#include "../tools/tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using tooltest::run;
+using tooltest::tool;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The screen log's snapshots, one per key wait and one at the end.
+std::vector<std::string> snapshots(const std::string& log) {
+    std::vector<std::string> shots;
+    size_t at = 0;
+    while ((at = log.find("=== ", at)) != std::string::npos) {
+        size_t next = log.find("\n=== ", at + 1);
+        shots.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return shots;
+}
+
+const char* const kProject = "@DefineProject\r\n"
+                             "@Name = \"Demo Product\"\r\n"
+                             "@Version = \"1.0\"\r\n"
+                             "@SubDir = \"\\\\DEMO\"\r\n"
+                             "@OutDrive = C\r\n"
+                             "@EndProject\r\n"
+                             "@Display\r\n"
+                             "Welcome to @NAME.\r\n"
+                             "@Pause\r\n"
+                             "@EndDisplay\r\n";
+
+class CompiledRun : public ::testing::Test {
+  protected:
+    tooltest::Scratch s;
+
+    // Joins the installer, the script and a one-file library into c/INSTALL.EXE and runs it on a PC
+    // whose C: is c/; the exit status.
+    int run_installer(const std::string& script, const std::string& keys) {
+        std::filesystem::create_directories(s.path("c"));
+        tooltest::write_text(s.path("README.TXT"), "read me\r\n");
+        tooltest::write_text(s.path("SETUP.DAT"), script);
+        EXPECT_EQ(run(tool("redlib") + " create " + s.path("SETUP.RED") + " " + s.path("README.TXT")).status,
+                  0);
+        tooltest::Result joined = run(tool("bindler") + " " + tool("pakvero") + " " + s.path("SETUP.DAT") +
+                                      " " + s.path("SETUP.RED") + " " + s.path("c/INSTALL.EXE"));
+        EXPECT_EQ(joined.status, 0) << joined.output;
+        tooltest::write_text(s.path("pc.toml"), "[dos]\nstart = \"C:\\\\\"\n\n[drives.C]\npath = \"c\"\n"
+                                                "kind = \"fixed\"\n");
+        tooltest::write_text(s.path("keys.txt"), keys);
+        std::string command = "cd '" + s.dir + "' && env -u PAKVERO_DRIVES PAKVERO_MACHINE=pc.toml " +
+                              "PAKVERO_KEYS=@keys.txt PAKVERO_SCREEN=screen.log PATH='" + s.path("c") +
+                              "':\"$PATH\" ./c/INSTALL.EXE >out.txt 2>err.txt </dev/null";
+        int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    std::vector<std::string> shots() { return snapshots(slurp(s.path("screen.log"))); }
+};
+
+bool holds(const std::string& shot, const std::string& text) {
+    return shot.find(text) != std::string::npos;
+}
+
+TEST_F(CompiledRun, DisplayThenTheClosingBlock) {
+    int status = run_installer(
+        std::string(kProject) + "@Finish\r\nAll done with @NAME.\r\n@Pause\r\n@EndFinish\r\n", "x y\n");
+    EXPECT_EQ(status, 0) << slurp(s.path("err.txt"));
+    std::vector<std::string> log = shots();
+    ASSERT_GE(log.size(), 2u) << slurp(s.path("screen.log"));
+    EXPECT_TRUE(holds(log[0], "Welcome to Demo Product.")) << log[0];
+    EXPECT_TRUE(holds(log[0], "Press [Esc] to quit, any other key to continue ...")) << log[0];
+    EXPECT_TRUE(holds(log[1], "All done with Demo Product.")) << log[1];
+    EXPECT_TRUE(holds(log[1], "Press any key to continue ...")) << log[1];
+    EXPECT_FALSE(holds(log[1], "Welcome")) << log[1];
+}
+
+TEST_F(CompiledRun, ExecuteReplacesTheInstaller) {
+    std::filesystem::create_directories(s.path("c"));
+    tooltest::write_text(s.path("c/RUNME.BAT"),
+                         "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > ran.txt\nexit 5\n");
+    chmod(s.path("c/RUNME.BAT").c_str(), 0755);
+    int status = run_installer(
+        std::string(kProject) +
+            "@Finish\r\n@Execute(\"RUNME.BAT two words; exit 9\")\r\nnot reached\r\n@EndFinish\r\n",
+        "x\n");
+    EXPECT_EQ(status, 5) << slurp(s.path("err.txt"));
+    // One argument: the whole text, with nothing in it run by the interpreter.
+    EXPECT_EQ(slurp(s.path("c/ran.txt")), "1|two words; exit 9");
+}
+
+TEST_F(CompiledRun, AScriptThatDoesNotBeginWithTheProjectBlock) {
+    int status = run_installer("@Display\r\nhello\r\n@EndDisplay\r\n", "Esc x\n");
+    EXPECT_EQ(status, 1) << slurp(s.path("err.txt"));
+    std::vector<std::string> log = shots();
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(holds(log[0], "@DEFINEPROJECT")) << log[0];
+    EXPECT_TRUE(holds(log[0], "expected but not found")) << log[0];
+}
+
+} // namespace
