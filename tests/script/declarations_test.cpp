@@ -1,4 +1,5 @@
 #include "decl_fixture.h"
+#include "script/compiler.h"
 #include "script/file_item.h"
 #include "script/out_spec.h"
 
@@ -193,6 +194,36 @@ TEST_F(DiskBlock, GotoLeavesTheBlockAndALibraryGoesOnWhenJumpedBackInto) {
     // Back at a label inside library B: its files are linked into it.
     EXPECT_EQ(disk("@F TWO @F THREE @EndLib @EndDisk").status, -1);
     EXPECT_EQ(listing(), "|A.RED: ONE>=;B.RED: TWO>= THREE>=;|");
+}
+
+} // namespace
+
+namespace {
+
+class WholeScript : public DeclTest {};
+
+// The blocks as the compiler's main loop meets them: the project's default groups and the options a
+// built-in sets decide, in script order, which files of the disk block are kept.
+TEST_F(WholeScript, SelectionsMadeBeforeTheDiskBlockFilterItsFiles) {
+    register_selection_builtins(project);
+    insert_var(project, "@IMMEDIATE", kVarInteger, 0);
+    outdrive->char_value = 0;
+    const std::string script = "@DefineProject @Name = \"Demo\" @Version = \"1\" @OutDrive = c\n"
+                               "@Subdir = \"app\" @Group = \"a\" @EndProject\n"
+                               "@SetOption(3)\n"
+                               "@DefineDisk @BeginLib DISK1\n"
+                               "@F MAIN.EXE @S 100\n"
+                               "@F EXTRA.DAT @S 50 @Option 3 @Group B\n"
+                               "@F DOC.TXT @S 10 @Option 3 @Group AB\n"
+                               "@F OLD.TXT @S 10 @Option 4\n"
+                               "@EndLib @EndDisk\n";
+    char header[32];
+    std::snprintf(header, sizeof header, "@ScriptSize %05zu\n\r", script.size() + 19);
+    next_case();
+    open_script(header + script + "RR");
+    EXPECT_EQ(stop_of([&] { compile(handle, project); }).status, -1);
+    EXPECT_EQ(listing(), "|DISK1.RED: MAIN.EXE>= DOC.TXT>=;");
+    EXPECT_EQ(drive_table(2).required, 110u);
 }
 
 } // namespace
