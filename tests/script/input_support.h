@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct DriveSpec {
+struct DriveSetup {
     char letter;
     DriveKind kind = DriveKind::Fixed;
     bool no_disk = false;
@@ -27,11 +27,11 @@ class InputTest : public ScriptTest {
         set_cursor(1, 1);
     }
 
-    void start_pc(const std::vector<DriveSpec>& drives) {
+    void start_pc(const std::vector<DriveSetup>& drives) {
         MachineProfile m = machine_default();
         for (auto& d : m.drives) d = DriveProfile{};
         m.cdrom.drives.clear();
-        for (const DriveSpec& s : drives) {
+        for (const DriveSetup& s : drives) {
             DriveProfile& d = m.drives[s.letter - 'A'];
             d.present = true;
             d.kind = s.kind;
