@@ -45,6 +45,8 @@ constexpr BlockRow kBlockRows[] = {
     {kTokGetString, get_string},
     {kTokGetQString, get_string},
     {kTokGetInteger, get_integer},
+    {kTokGetGroups, get_groups},
+    {kTokGetOption, get_option},
     {kTokDefineVars, declare_block},
     {kTokDisplay, display_block},
     {kTokWelcome, display_block},
