@@ -44,10 +44,11 @@ bool body_statement(DosHandle handle, Project& project, int code) {
         unget_token(code);
         return true;
     }
-    if (code == kTokEnd) syntax_unexpected("end of file");
-    if (general_statement(handle, project, code, 1)) return false;
-    if (conditional(handle, project, code)) return false;
-    syntax_unexpected("%s", lexer.token_text);
+    if (code != kTokEnd) {
+        if (general_statement(handle, project, code, 1)) return false;
+        if (conditional(handle, project, code)) return false;
+    }
+    report_unexpected(code); // the end of input as "end of file"
 }
 
 int write_leading_blanks(DosHandle handle) {
