@@ -171,6 +171,9 @@ const char* build_output_path(Project& project, FileEntry& entry) {
         EMemCalloc(&install_state.out_path2, 1, 150, "s_open_out");
     }
     output_path(project, entry, install_state.out_path, 150);
+    // A path cut to the buffer would name some other file.
+    if (std::strlen(install_state.out_path) >= 149)
+        script_error("Unable to open output file: \"%s\"", install_state.out_path);
     std::memcpy(install_state.out_path2, install_state.out_path, 150);
     return install_state.out_path;
 }

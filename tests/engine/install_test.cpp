@@ -364,6 +364,18 @@ TEST_F(Install, ALibraryCutShortStopsTheRunWithAMessage) {
     }
 }
 
+TEST_F(Install, AnOutputPathTooLongForItsBufferIsNotCut) {
+    put_library({{"A.TXT", "a"}});
+    d.add("A.TXT", "C:\\" + std::string(140, 'X') + "\\A.TXT");
+    answer({kEsc});
+    EXPECT_EQ(run_install(), 1);
+    ASSERT_FALSE(key_waits().empty());
+    const std::vector<std::string> box = lines_at_wait(key_waits()[0], error_box);
+    ASSERT_FALSE(box.empty());
+    EXPECT_EQ(box[0].rfind("Unable to open output file: \"C:\\XXX", 0), 0u) << box[0];
+    EXPECT_TRUE(std::filesystem::is_empty(dir.sub("c")));
+}
+
 TEST_F(Install, ALibraryWithoutMembersIsNotRead) {
     // Not a library at all: reading it would stop the run.
     host_file("a/SETUP.EXE", "not a library");
