@@ -59,6 +59,8 @@ TEST_F(CreateBuiltinsTest, CentralVariablesAreTiedToTheProjectAndTheStartValuesS
     }
     EXPECT_EQ(find_var("@CDROMFIRST")->char_value, 'D');
     EXPECT_EQ(find_var("@SCRIPTFILE")->flags, kVarReadOnly);
+    ASSERT_NE(find_var("@SETGROUP"), nullptr);
+    EXPECT_EQ(find_var("@SETGROUP")->flags, kVarFunction | kVarReadOnly);
     EXPECT_TRUE(drive_is_present('D')) << "the drives are scanned";
     EXPECT_FALSE(drive_is_present('E'));
 }
