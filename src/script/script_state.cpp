@@ -3,6 +3,7 @@
 #include "script/compiler.h"
 #include "script/disk_state.h"
 #include "script/expressions.h"
+#include "script/input_subdir.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/script_file.h"
@@ -21,4 +22,5 @@ void reset_script_state() {
     set_operand_hook(nullptr);
     reset_compiler_state();
     reset_disk_state();
+    trim_dir_reset();
 }
