@@ -90,6 +90,25 @@ TEST_F(CompiledRun, DisplayThenTheClosingBlock) {
     EXPECT_FALSE(holds(log[1], "Welcome")) << log[1];
 }
 
+// The installation closes the combined file when it has read the library; a closing block longer than
+// the reader's buffer still reads on where compilation stopped.
+TEST_F(CompiledRun, InstallThenALongClosingBlock) {
+    std::string page;
+    for (int i = 10; i < 50; ++i) page += "Line " + std::to_string(i) + " of the closing page.\r\n";
+    const std::string kProjectOnly = std::string(kProject).substr(0, std::string(kProject).find("@Display"));
+    int status = run_installer(
+        kProjectOnly + "@DefineDisk\r\n@BeginLib SETUP\r\n@F README.TXT\r\n@EndLib\r\n@EndDisk\r\n" +
+            "@Finish\r\n" + page + "Installed @NAME.\r\n@Pause\r\n@EndFinish\r\n",
+        "x\n");
+    EXPECT_EQ(status, 0) << slurp(s.path("err.txt"));
+    EXPECT_EQ(slurp(s.path("c/DEMO/README.TXT")), "read me\r\n");
+    std::vector<std::string> log = shots();
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(holds(log[0], "Line 49 of the closing page.")) << log[0];
+    EXPECT_TRUE(holds(log[0], "Installed Demo Product.")) << log[0];
+    EXPECT_TRUE(holds(log[0], "Press any key to continue ...")) << log[0];
+}
+
 TEST_F(CompiledRun, ExecuteReplacesTheInstaller) {
     std::filesystem::create_directories(s.path("c"));
     tooltest::write_text(s.path("c/RUNME.BAT"),
