@@ -376,6 +376,17 @@ TEST_F(Install, AnOutputPathTooLongForItsBufferIsNotCut) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.sub("c")));
 }
 
+TEST_F(Install, AnOutputDriveThatCannotBeSelectedStopsTheRun) {
+    put_library({{"A.TXT", "a"}});
+    d.add("A.TXT", "Q:\\TOOLS\\A.TXT");
+    answer({kEsc, kEnter});
+    EXPECT_EQ(run_install(), 0);
+    ASSERT_EQ(key_waits().size(), 2u);
+    EXPECT_EQ(lines_at_wait(key_waits()[0], error_box),
+              (std::vector<std::string>{"Unable to change to drive: Q:", "", "", "Press the [Esc] key..."}));
+    EXPECT_EQ(lines_at_wait(key_waits()[1], error_box), kTerminatedLines);
+}
+
 TEST_F(Install, ALibraryWithoutMembersIsNotRead) {
     // Not a library at all: reading it would stop the run.
     host_file("a/SETUP.EXE", "not a library");
