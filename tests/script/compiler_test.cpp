@@ -200,3 +200,16 @@ TEST_F(CompilerTest, ImmediateInstallShowsTheNoticeAtTheFirstDisk) {
 }
 
 } // namespace
+
+namespace {
+
+// A jump restores the reader's byte allowance: after jumping back, the script still ends where the
+// library begins, even when the library's bytes read like script.
+TEST_F(CompilerTest, AJumpBackStillStopsAtTheLibrary) {
+    compile_script(std::string(kProject) +
+                       "again:\r\n@COUNT = (@COUNT + 1)\r\n@If (@COUNT < 2) @Goto again @EndIf\r\n",
+                   "@COUNT = 99\r\n");
+    EXPECT_EQ(count(), 2);
+}
+
+} // namespace
