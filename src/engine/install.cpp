@@ -104,7 +104,17 @@ bool input_follows(const FileEntry& entry) {
 }
 
 // Reads a stored member into the copy buffer, writing the pending files whenever the buffer runs full.
+// The run sets the copy buffer up at start; one too small to hold a piece would never fill.
+void ensure_copy_buffer() {
+    if ((run_buffers.copy_start && buffer_size() >= 4096) || install_state.pending) return;
+    uint16_t size = 0;
+    EMemCallocLargest(&run_buffers.copy_start, 4096, 64000, &size, "init");
+    run_buffers.copy_fill = run_buffers.copy_start;
+    run_buffers.copy_end = run_buffers.copy_start + size;
+}
+
 DosHandle copy_member(Project& project, DiskDef* disk, FileEntry& entry) {
+    ensure_copy_buffer();
     if (!(entry.flags2 & kEntry2RecordEnds)) refuse_split();
     group_by_output_disk(project, entry);
     FileEntry* copy = append_pending(entry);

@@ -128,6 +128,19 @@ TEST_F(Install, AStoredMemberLargerThanTheBufferIsWrittenInPasses) {
     EXPECT_TRUE(key_waits().empty());
 }
 
+TEST_F(Install, ACopyBufferTooSmallToFillIsReplaced) {
+    for (uint16_t size : {0, 50}) {
+        TearDown();
+        d.reset();
+        start(size ? size : 16);
+        if (!size) run_buffers = RunBuffers{};
+        put_library({{"A.TXT", text_of(9000)}});
+        d.add("A.TXT");
+        EXPECT_EQ(run_install(), -1) << size;
+        EXPECT_TRUE(host_read("c/APP/A.TXT") == text_of(9000)) << size;
+    }
+}
+
 TEST_F(Install, DamagedCompressedMemberMayBeSkipped) {
     const std::string data = text_of(30000, 7), after = text_of(2000, 9);
     const std::vector<std::string> question = {"The input file \"BAD.DAT\" has been damaged.",
