@@ -51,7 +51,7 @@ class CompiledRun : public ::testing::Test {
 
     // Joins the installer, the script and a one-file library into c/INSTALL.EXE and runs it on a PC
     // whose C: is c/; the exit status.
-    int run_installer(const std::string& script, const std::string& keys) {
+    int run_installer(const std::string& script, const std::string& keys, const std::string& host_path = "") {
         std::filesystem::create_directories(s.path("c"));
         tooltest::write_text(s.path("README.TXT"), "read me\r\n");
         tooltest::write_text(s.path("SETUP.DAT"), script);
@@ -64,7 +64,8 @@ class CompiledRun : public ::testing::Test {
                                                 "kind = \"fixed\"\n");
         tooltest::write_text(s.path("keys.txt"), keys);
         std::string command = "cd '" + s.dir + "' && env -u PAKVERO_DRIVES PAKVERO_MACHINE=pc.toml " +
-                              "PAKVERO_KEYS=@keys.txt PAKVERO_SCREEN=screen.log PATH='" + s.path("c") +
+                              "PAKVERO_KEYS=@keys.txt PAKVERO_SCREEN=screen.log PATH='" +
+                              (host_path.empty() ? s.path("c") : host_path) +
                               "':\"$PATH\" ./c/INSTALL.EXE >out.txt 2>err.txt </dev/null";
         int raw = std::system(command.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -110,17 +111,18 @@ TEST_F(CompiledRun, InstallThenALongClosingBlock) {
 }
 
 TEST_F(CompiledRun, ExecuteReplacesTheInstaller) {
-    std::filesystem::create_directories(s.path("c"));
-    tooltest::write_text(s.path("c/RUNME.BAT"),
+    // The program begins in the directory the block changed to.
+    std::filesystem::create_directories(s.path("c/SUB"));
+    tooltest::write_text(s.path("c/SUB/RUNME.BAT"),
                          "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > ran.txt\nexit 5\n");
-    chmod(s.path("c/RUNME.BAT").c_str(), 0755);
+    chmod(s.path("c/SUB/RUNME.BAT").c_str(), 0755);
     int status = run_installer(
-        std::string(kProject) +
-            "@Finish\r\n@Execute(\"RUNME.BAT two words; exit 9\")\r\nnot reached\r\n@EndFinish\r\n",
-        "x\n");
+        std::string(kProject) + "@Finish\r\n@ChDir \"\\\\SUB\"\r\n"
+                                "@Execute(\"RUNME.BAT two words; exit 9\")\r\nnot reached\r\n@EndFinish\r\n",
+        "x\n", s.path("c/SUB"));
     EXPECT_EQ(status, 5) << slurp(s.path("err.txt"));
     // One argument: the whole text, with nothing in it run by the interpreter.
-    EXPECT_EQ(slurp(s.path("c/ran.txt")), "1|two words; exit 9");
+    EXPECT_EQ(slurp(s.path("c/SUB/ran.txt")), "1|two words; exit 9");
 }
 
 TEST_F(CompiledRun, AScriptThatDoesNotBeginWithTheProjectBlock) {
