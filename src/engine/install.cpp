@@ -103,7 +103,6 @@ bool input_follows(const FileEntry& entry) {
     script_error("Split files are not allowed in the SFX version of w/PAKVERO");
 }
 
-// Reads a stored member into the copy buffer, writing the pending files whenever the buffer runs full.
 // The run sets the copy buffer up at start; one too small to hold a piece would never fill.
 void ensure_copy_buffer() {
     if ((run_buffers.copy_start && buffer_size() >= 4096) || install_state.pending) return;
@@ -113,6 +112,7 @@ void ensure_copy_buffer() {
     run_buffers.copy_end = run_buffers.copy_start + size;
 }
 
+// Reads a stored member into the copy buffer, writing the pending files whenever the buffer runs full.
 DosHandle copy_member(Project& project, DiskDef* disk, FileEntry& entry) {
     ensure_copy_buffer();
     if (!(entry.flags2 & kEntry2RecordEnds)) refuse_split();

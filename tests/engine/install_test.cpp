@@ -115,12 +115,15 @@ TEST_F(Install, AStoredMemberLargerThanTheBufferIsWrittenInPasses) {
     TearDown();
     start(8000);
     const std::string big = noise_of(50000), small = "tail";
-    put_library({{"BIG.DAT", big}, {"SMALL.TXT", small}});
+    host_file("c/APP/KEPT.DAT", "kept");
+    put_library({{"BIG.DAT", big}, {"KEPT.DAT", noise_of(40000, 7)}, {"SMALL.TXT", small}});
     d.add("BIG.DAT").flags |= kEntryVerify;
+    d.add("KEPT.DAT").overwrite = kTokNoOverwrite; // passed over after its first buffer
     d.add("SMALL.TXT");
     EXPECT_EQ(run_install(), -1);
     EXPECT_TRUE(host_read("c/APP/BIG.DAT") == big);
     EXPECT_TRUE(host_read("c/APP/SMALL.TXT") == small);
+    EXPECT_TRUE(host_read("c/APP/KEPT.DAT") == "kept");
     EXPECT_EQ(stamp_of("C:\\APP\\BIG.DAT"), kStamp);
     const std::vector<std::string> lines = screen_lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "       Writing: C:\\APP\\BIG.DAT"), 1);
