@@ -2,10 +2,10 @@
 # make bench: the codec against its peers, each comparison in one run on the same data.
 #   bench/run.sh [BUILD_DIR]      (BUILD_DIR configured with -DPAKVERO_BENCH=ON; default build-bench)
 # Needs hyperfine, valgrind, jlha (jlha-utils), lhasa, bsdtar (libarchive-tools) and Google Benchmark.
-# The corpus (bench/make_corpus.sh) is made once in PAKVERO_BENCH_CORPUS (default bench-corpus).
+# The corpus (bench/make_corpus.sh) is made once in PAKVERO_BENCH_CORPUS (default BUILD_DIR/bench-corpus).
 set -e
 BUILD=${1:-build-bench}
-CORPUS=${PAKVERO_BENCH_CORPUS:-bench-corpus}
+CORPUS=${PAKVERO_BENCH_CORPUS:-$BUILD/bench-corpus}
 WORK=$(mktemp -d /tmp/pakvero-bench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 REDLIB=$(realpath "$BUILD/redlib")
@@ -46,8 +46,13 @@ hyperfine -w 1 -r 3 --output=null \
     --prepare "rm -f $WORK/F.RED $WORK/F.lzh" \
     -n "ours: redlib create F.RED (each file)" "cd $CORPUS && $REDLIB create $WORK/F.RED $FILES" \
     -n "jlha c2o5q F.lzh (each file)" "cd $CORPUS && jlha c2o5q $WORK/F.lzh $FILES"
+# The outputs once more, for their sizes (each timing run starts from nothing).
+rm -f "$WORK/T.RED" "$WORK/T.lzh" "$WORK/F.RED" "$WORK/F.lzh"
+"$REDLIB" create "$WORK/T.RED" "$TAR" 2> /dev/null
+(cd "$CORPUS" && jlha c2o5q "$WORK/T.lzh" corpus.tar > /dev/null)
+(cd "$CORPUS" && "$REDLIB" create "$WORK/F.RED" $FILES 2> /dev/null && jlha c2o5q "$WORK/F.lzh" $FILES > /dev/null)
 lha_packed() { lhasa v "$1" | awk '/Total/ { print $4 }'; }
-red_stored() { "$REDLIB" list "$1" | awk '/members,/ { print $4 }'; }
+red_stored() { "$REDLIB" list "$1" | awk '/members,/ { print $5 }'; }
 echo "sizes, one stream: ours $(red_stored "$WORK/T.RED") stored (with the block CRCs), jlha $(lha_packed "$WORK/T.lzh") packed"
 echo "sizes, each file:  ours $(red_stored "$WORK/F.RED") stored (with the block CRCs), jlha $(lha_packed "$WORK/F.lzh") packed"
 

@@ -366,7 +366,12 @@ std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5Encod
             pending && pending_len >= 16 ? std::max(1, options.max_chain / 4) : options.max_chain;
         int len =
             (pending && pending_len >= 32) ? 0 : finder.find(pos, pending ? pending_len : 0, dist, chain);
-        if (pending && pending_len >= kMinMatch && len <= pending_len) {
+        // The match in hand stays unless the next one is longer; one byte longer is not worth a
+        // distance class more than two classes further.
+        const bool better =
+            len > pending_len + 1 ||
+            (len == pending_len + 1 && distance_class(dist - 1) <= distance_class(pending_dist - 1) + 2);
+        if (pending && pending_len >= kMinMatch && !better) {
             match(pending_len, pending_dist);
             const size_t stop = pos - 1 + static_cast<size_t>(pending_len);
             for (size_t p = pos + 1; p < stop; ++p) finder.insert(p);
