@@ -1,0 +1,4 @@
+@ECHO OFF
+ECHO * . * . * . * . * . * . *
+ECHO  STARFIELD 1.0 is installed.
+ECHO * . * . * . * . * . * . *
