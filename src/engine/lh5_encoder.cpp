@@ -72,8 +72,9 @@ void build_lengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
     std::vector<int> depth(2 * leaves, 0);
     for (int i = 2 * leaves - 3; i >= 0; --i) depth[i] = depth[parent[i]] + 1;
 
-    // Lengths by count; codes deeper than the limit are folded up as in the JPEG scheme, keeping the
-    // Kraft sum at one.
+    // Lengths by count; codes deeper than the limit are folded up: two leaves at a level too deep
+    // become one a level higher, and a shorter leaf makes room by becoming two one level down, which
+    // keeps the Kraft sum at one.
     std::vector<int> count(2 * leaves + 1, 0);
     int max_len = 0;
     for (int i = 0; i < leaves; ++i) {
