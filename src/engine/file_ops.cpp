@@ -40,16 +40,24 @@ char current_drive_letter() {
     return static_cast<char>('A' + dos_get_drive());
 }
 
+// For a probe, "not there" is an answer, not a failure: it leaves no error behind for the sentence of a
+// later message about something else.
+DosError probe(DosError error) {
+    if (error == DosError::FileNotFound || error == DosError::PathNotFound || error == DosError::NoMoreFiles)
+        dos_set_last_error(0);
+    return error;
+}
+
 bool find_any(const char* path, uint8_t attrs, DosFindRecord& record) {
     if (!path || !*path) return false;
-    return dos_find_first(path, attrs, record) == DosError::None;
+    return probe(dos_find_first(path, attrs, record)) == DosError::None;
 }
 
 DosError open_once(const char* path, uint16_t mode, uint16_t permission, DosHandle& handle) {
     uint8_t access = static_cast<uint8_t>(mode & kModeAccess);
     uint8_t attr = (permission & kPermWrite) ? 0 : kAttrReadOnly;
     uint8_t existing = 0;
-    bool exists = dos_get_attr(path, existing) == DosError::None;
+    bool exists = probe(dos_get_attr(path, existing)) == DosError::None;
     DosError error;
     if ((mode & kModeCreate) && (mode & kModeExclusive)) {
         error = dos_create_new(path, attr, handle);

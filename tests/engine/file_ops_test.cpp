@@ -332,3 +332,20 @@ TEST_F(FileOpsTest, CopyFailuresAreFatal) {
         EXPECT_EQ(end.err, std::string("\n\nFATAL ERROR:") + c.message + "\n\n") << c.from;
     }
 }
+
+// "Not there" answers a question; it must not lend its sentence to a later message about something else.
+TEST_F(FileOpsTest, ProbesLeaveNoErrorBehind) {
+    EXPECT_FALSE(file_exists("C:\\NOPE.TXT"));
+    EXPECT_FALSE(is_directory("C:\\NODIR\\X"));
+    EXPECT_EQ(file_size("C:\\NOPE.TXT"), -1);
+    EXPECT_EQ(last_error_text(nullptr), nullptr);
+
+    DosHandle h = s_open_file("C:\\NEW.TXT", kModeReadWrite | kModeCreate, kPermWrite, nullptr);
+    EXPECT_NE(h, kNoHandle);
+    EXPECT_EQ(last_error_text(nullptr), nullptr) << "the existence check before the create";
+    s_close(&h, "C:\\NEW.TXT", nullptr);
+
+    // A real failure still leaves its sentence for the message that follows.
+    EXPECT_EQ(s_open_file("C:\\NOPE.TXT", kModeRead, 0, nullptr), kNoHandle);
+    EXPECT_STREQ(last_error_text(nullptr), "No such file or directory");
+}
