@@ -266,7 +266,7 @@ fast_zone(Zone z, uint8_t* const w, const uint32_t count, const uint8_t* const l
     auto literal = [](unsigned e) { return (e & 0x700) == 0; };
     while (out != stop && next <= limit) {
         bits |= load_be64(next) >> avail;
-        next += 7 - (avail >> 3);
+        next += (avail ^ 63) >> 3; // the whole bytes that fit in 63 bits
         avail |= 56;
         unsigned e = ct[bits >> (64 - kLh5CTableBits)];
         if (__builtin_expect(literal(e), 1)) {
@@ -291,7 +291,7 @@ fast_zone(Zone z, uint8_t* const w, const uint32_t count, const uint8_t* const l
             if (avail < 44) {
                 if (next > limit) break; // nothing of this symbol is taken yet
                 bits |= load_be64(next) >> avail;
-                next += 7 - (avail >> 3);
+                next += (avail ^ 63) >> 3; // the whole bytes that fit in 63 bits
                 avail |= 56;
             }
         }
@@ -334,7 +334,7 @@ fast_zone(Zone z, uint8_t* const w, const uint32_t count, const uint8_t* const l
     }
     if (avail < 16) {
         bits |= load_be64(next) >> avail;
-        next += 7 - (avail >> 3);
+        next += (avail ^ 63) >> 3; // the whole bytes that fit in 63 bits
         avail |= 56;
     }
     z.bits = bits;
