@@ -1,5 +1,6 @@
 #include "engine/crc.h"
 #include "engine/library_record.h"
+#include "runtime/image_slots.h"
 
 #include "tools/tool_run.h"
 
@@ -173,6 +174,13 @@ TEST_F(Bindler, JoinsTheInstallerAsBuilt) {
     ASSERT_FALSE(image.empty());
     const Result joined = run(tool("bindler") + " " + installer + " " + s.path("PAKVERO.DAT") + " " +
                               s.path("PRODUCT.RED") + " " + s.path("INSTALL.EXE"));
+    uint64_t fits = 1; // the largest length the slot's digits can carry
+    for (int i = 0; i + 1 < kImageLengthSlotSize; ++i) fits *= 10;
+    if (image.size() > fits - 1) { // an instrumented build may outgrow the slot
+        EXPECT_NE(joined.status, 0);
+        EXPECT_NE(joined.output.find("is too large"), std::string::npos) << joined.output;
+        return;
+    }
     ASSERT_EQ(joined.status, 0) << joined.output;
     const std::vector<uint8_t> out = read_bytes(s.path("INSTALL.EXE"));
     const std::string digits = std::to_string(image.size());

@@ -14,8 +14,13 @@
 namespace combined {
 
 constexpr size_t kHeaderLine = 19;
-constexpr uint32_t kMaxScriptSize = 99999;    // five digits
-constexpr uint32_t kMaxImageLength = 9999999; // seven digits and the NUL in the slot
+constexpr uint32_t kMaxScriptSize = 99999; // five digits
+// As many digits as the slot holds besides its NUL (seven in an 8-byte slot).
+constexpr uint64_t kMaxImageLength = [] {
+    uint64_t v = 1;
+    for (int i = 0; i + 1 < kImageLengthSlotSize; ++i) v *= 10;
+    return v - 1;
+}();
 
 constexpr char kNameTexts[3][64] = {"%s\\12345678.EXE", "Unable to find the executable file %c:12345678.EXE",
                                     "original name of 12345678.EXE"};

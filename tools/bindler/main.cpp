@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     if (combined::slot_value(image, static_cast<size_t>(slot)) != 0)
         return refuse("%s is already a combined file; join the plain installer", installer);
     if (image.size() > combined::kMaxImageLength)
-        return refuse("%s is too large: its length must fit the slot's seven digits", installer);
+        return refuse("%s is too large: its length must fit the digits of its image-length slot", installer);
 
     const size_t total = script.size() + combined::kHeaderLine;
     if (total > combined::kMaxScriptSize)
