@@ -34,18 +34,6 @@ void replace_through_dos(const char* command) {
 
 ExecReplace exec_replace = replace_through_dos;
 
-// The screen as the run found it, cleared; unlike the restore at exit the front end stays up, since
-// the block still shows text and reads keys.
-void restore_start_screen() {
-    Screen& s = screen();
-    if (bios_get_mode() != s.start_mode) bios_set_mode(s.start_mode);
-    s.attr = s.start_attr;
-    set_text_window(0, 0, 24, 79);
-    clear_window();
-    s.mode = bios_get_mode();
-    set_cursor_shape(s.start_shape);
-}
-
 void write_text(const char* text) {
     for (const char* p = text; *p; ++p) {
         wputc(static_cast<unsigned char>(*p));

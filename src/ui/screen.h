@@ -32,6 +32,8 @@ const VideoProbe& video_probe();
 // word: the requested mode ("BW80", "BW", "MONO", optionally after "-" or "/"), or null.
 void vinit(const char* word);
 void restore_screen();
+// The video mode, attribute and cursor shape found at start, on a cleared screen; the front end stays up.
+void restore_start_screen();
 
 int set_text_window(int top, int left, int bottom, int right); // 0 when refused
 void clear_window();

@@ -176,8 +176,7 @@ void vinit(const char* word) {
     set_text_window(0, 0, 24, 79);
 }
 
-void restore_screen() {
-    frontend_log_screen("exit");
+void restore_start_screen() {
     Screen& s = screen();
     if (bios_get_mode() != s.start_mode) bios_set_mode(s.start_mode);
     s.attr = s.start_attr;
@@ -185,6 +184,11 @@ void restore_screen() {
     clear_window();
     s.mode = bios_get_mode();
     set_cursor_shape(s.start_shape);
+}
+
+void restore_screen() {
+    frontend_log_screen("exit");
+    restore_start_screen();
     // The terminal goes back to how it was found.
     frontend_stop();
 }
