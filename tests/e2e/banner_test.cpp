@@ -1,4 +1,5 @@
 // The built program as a user starts it: the banner, and a machine profile it refuses.
+#include "e2e/run_support.h"
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -17,12 +18,7 @@ struct Result {
     bool screen_logged;
 };
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using e2e::slurp;
 
 class Program : public ::testing::Test {
   protected:

@@ -1,6 +1,7 @@
 // A combined file made with the project's own tools, run with the scripted front end: the project
 // block, a display, the closing block and the program it starts.
 #include "../tools/tool_run.h"
+#include "e2e/run_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,9 @@ namespace {
 using tooltest::run;
 using tooltest::tool;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using e2e::slurp;
 
-// The screen log's snapshots, one per key wait and one at the end.
-std::vector<std::string> snapshots(const std::string& log) {
-    std::vector<std::string> shots;
-    size_t at = 0;
-    while ((at = log.find("=== ", at)) != std::string::npos) {
-        size_t next = log.find("\n=== ", at + 1);
-        shots.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
-        if (next == std::string::npos) break;
-        at = next + 1;
-    }
-    return shots;
-}
+using e2e::snapshots;
 
 const char* const kProject = "@DefineProject\r\n"
                              "@Name = \"Demo Product\"\r\n"

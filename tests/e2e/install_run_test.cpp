@@ -1,5 +1,6 @@
 // The built program installing a product: a library made by our library tool, joined with a script to
 // the installer by our joining tool, run from a removable drive onto a fixed one.
+#include "e2e/run_support.h"
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,12 +13,7 @@
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using e2e::slurp;
 
 int shell(const std::string& command) {
     const int raw = std::system(command.c_str());

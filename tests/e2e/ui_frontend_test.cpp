@@ -1,4 +1,5 @@
 // The built program with the scripted front end: the key script, the screen log, Ctrl-Break.
+#include "e2e/run_support.h"
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,25 +17,9 @@ struct Result {
     std::string err, log;
 };
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using e2e::slurp;
 
-// The snapshots of a screen log, header line first.
-std::vector<std::string> snapshots(const std::string& log) {
-    std::vector<std::string> shots;
-    size_t at = 0;
-    while ((at = log.find("=== ", at)) != std::string::npos) {
-        size_t next = log.find("\n=== ", at + 1);
-        shots.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
-        if (next == std::string::npos) break;
-        at = next + 1;
-    }
-    return shots;
-}
+using e2e::snapshots;
 
 class ScriptedRun : public ::testing::Test {
   protected:
