@@ -7,6 +7,7 @@
 #include "platform/drive_table.h"
 #include "platform/handle_table.h"
 #include "platform/host_attr.h"
+#include "platform/video.h"
 
 #include <cerrno>
 #include <ctime>
@@ -126,6 +127,9 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
     DosError e = data_ready(*f, true);
     if (e != DosError::None) return e;
     if (f->fd < 0) {
+        // The console shows what is written to it through the BIOS, as DOS does; NUL swallows it.
+        if (f->device == DeviceKind::Con)
+            for (uint16_t i = 0; i < count; ++i) bios_teletype(static_cast<const uint8_t*>(buffer)[i]);
         done = count;
         return DosError::None;
     }

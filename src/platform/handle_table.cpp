@@ -4,8 +4,8 @@
 
 namespace {
 
-// Handles 0-4 are the standard devices the program inherits; here they behave as NUL, since the
-// screen belongs to the BIOS side.
+// Handles 0-4 are the standard devices the program inherits: 0-2 the console (output reaches the
+// screen through the BIOS, input reads as empty), 3 and 4 behave as NUL.
 void ensure_standard(DosState& s) {
     if (!s.handles.empty()) return;
     s.handles.resize(kHandleLimit);

@@ -3,9 +3,10 @@
 // where the tool can find them; the tool patches the file, never the running program.
 #pragma once
 
-// The tool finds the length slot by this marker (15 characters and a NUL) right before its 8 bytes.
+// The tool finds the length slot by this marker (15 characters and a NUL) right before its bytes. A
+// host image, with its debugging and sanitizer builds, outgrows the seven digits a DOS image needed.
 constexpr char kImageLengthMarker[] = "PAKVERO:IMGLEN:";
-constexpr int kImageLengthSlotSize = 8;
+constexpr int kImageLengthSlotSize = 12;
 
 struct ImageLengthSlot {
     char marker[16];

@@ -60,7 +60,9 @@ TEST_F(Install, TerseShowsNoProgress) {
     d.project.flags |= kProjectTerse;
     EXPECT_EQ(run_install(), -1);
     EXPECT_TRUE(host_read("c/APP/B.TXT") == text_of(900));
-    EXPECT_TRUE(screen_lines().empty());
+    // No progress lines; only the expansion's turning bar, written to the console, may stand there.
+    for (const std::string& line : screen_lines())
+        EXPECT_EQ(line.find_first_not_of(" -\\|/"), std::string::npos) << line;
 }
 
 TEST_F(Install, OverwriteRulesDecideAndTheNextMemberStillArrives) {

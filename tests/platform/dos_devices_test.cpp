@@ -1,4 +1,5 @@
 #include "dos_fixture.h"
+#include "platform/video.h"
 
 #include <filesystem>
 
@@ -23,6 +24,24 @@ TEST_F(DosDevices, NulReadsEmptyAndSwallowsWrites) {
     }
     EXPECT_TRUE(fs::is_empty(c.sub("DIR")));
     EXPECT_EQ(read_dos("NUL"), "");
+}
+
+// What the program writes to its standard output and error reaches the screen, as on DOS; handle 4
+// (the printer) swallows it.
+TEST_F(DosDevices, ConsoleHandlesWriteOnTheScreen) {
+    video_reset();
+    bios_set_mode(3);
+    bios_set_cursor(5, 10);
+    uint16_t done = 0;
+    ASSERT_EQ(dos_write(2, "ab\bc", 4, done), DosError::None);
+    EXPECT_EQ(done, 4);
+    ASSERT_EQ(dos_write(4, "zz", 2, done), DosError::None);
+    const uint8_t* row = video_memory(0xB800) + 5 * 160;
+    EXPECT_EQ(row[20], 'a');
+    EXPECT_EQ(row[22], 'c') << "the backspace stepped back over b";
+    uint8_t r = 0, col = 0;
+    bios_get_cursor(r, col);
+    EXPECT_EQ(col, 12);
 }
 
 TEST_F(DosDevices, OtherDevicesAreRefusedAndNeverHostFiles) {

@@ -16,6 +16,13 @@ void append(std::vector<uint8_t>& v, const char* text, size_t size) {
     v.insert(v.end(), text, text + size);
 }
 
+// The length slot as the installer holds it: the marker, then the digits padded with NULs.
+std::string length_slot(const std::string& digits) {
+    std::string slot = std::string("PAKVERO:IMGLEN:") + '\0' + digits;
+    slot.resize(16 + kImageLengthSlotSize, '\0');
+    return slot;
+}
+
 // An image shaped like the installer's: the marker once as a plain constant, once with its slot, the
 // three name texts and the separate recogniser.
 std::vector<uint8_t> fake_installer(bool slot = true, bool names = true) {
@@ -23,11 +30,10 @@ std::vector<uint8_t> fake_installer(bool slot = true, bool names = true) {
     v.resize(1000, 0x90);
     append(v, "PAKVERO:IMGLEN:\0ab", 18);
     v.resize(2000, 0x90);
-    if (slot)
-        append(v,
-               "PAKVERO:IMGLEN:\0"
-               "0\0\0\0\0\0\0\0",
-               24);
+    if (slot) {
+        const std::string filled = length_slot("0");
+        append(v, filled.data(), filled.size());
+    }
     v.resize(3000, 0x90);
     if (names) {
         append(v, "%s\\12345678.EXE", 16);
@@ -80,11 +86,8 @@ TEST_F(Bindler, JoinsImageHeaderScriptAndLibrary) {
     const std::vector<uint8_t> lib = one_member_library();
     ASSERT_EQ(out.size(), image.size() + 19 + script.size() + lib.size());
 
-    EXPECT_EQ(std::memcmp(out.data() + 2000,
-                          "PAKVERO:IMGLEN:\0"
-                          "4000\0\0\0\0",
-                          24),
-              0);
+    const std::string filled = length_slot("4000");
+    EXPECT_EQ(std::memcmp(out.data() + 2000, filled.data(), filled.size()), 0);
     EXPECT_EQ(std::memcmp(out.data() + 1000, "PAKVERO:IMGLEN:\0ab", 18), 0); // the plain constant stays
     EXPECT_TRUE(holds(out, "%s\\SETUP.EXE\0\0\0\0", 16));
     EXPECT_TRUE(holds(out, "Unable to find the executable file %c:SETUP.EXE\0\0\0\0", 51));
@@ -184,8 +187,7 @@ TEST_F(Bindler, JoinsTheInstallerAsBuilt) {
     ASSERT_EQ(joined.status, 0) << joined.output;
     const std::vector<uint8_t> out = read_bytes(s.path("INSTALL.EXE"));
     const std::string digits = std::to_string(image.size());
-    std::string slot = std::string("PAKVERO:IMGLEN:") + '\0' + digits;
-    slot.resize(16 + 8, '\0');
+    const std::string slot = length_slot(digits);
     EXPECT_TRUE(holds(out, slot.data(), slot.size()));
     EXPECT_TRUE(holds(out, "original name of INSTALL.EXE", 29));
     EXPECT_EQ(std::string(out.begin() + static_cast<long>(image.size()),
