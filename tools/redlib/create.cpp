@@ -70,7 +70,7 @@ int create(const std::string& library, const std::vector<std::string>& files, Ch
 
         LibraryRecord r;
         r.type = kRecordMember;
-        tools::dos_stamp(st.st_mtime, r.date, r.time);
+        host_dos_time(st.st_mtime, r.date, r.time);
         r.expanded_size = static_cast<uint32_t>(data.size());
         r.crc = crc16_update(kCrcStart, data.data(), data.size());
         r.part_flags = kPartEndsMember;

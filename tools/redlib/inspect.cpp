@@ -115,7 +115,7 @@ int extract(const std::string& path, const std::string& directory) {
             std::fprintf(stderr, "redlib: %s: cannot be written\n", target.c_str());
             return 1;
         }
-        const std::time_t when = tools::host_time(r.header.date, r.header.time);
+        const std::time_t when = host_time_from_dos(r.header.date, r.header.time);
         const utimbuf times{when, when};
         utime(target.c_str(), &times);
         std::fprintf(stderr, "  %-12s %10u\n", name.c_str(), r.header.expanded_size);
