@@ -6,7 +6,7 @@
 #include "script/expressions.h"
 #include "script/file_item.h"
 #include "script/lexer.h"
-#include "script/out_spec.h"
+#include "script/output_target.h"
 #include "script/reader.h"
 #include "script/strings.h"
 

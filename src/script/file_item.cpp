@@ -7,7 +7,7 @@
 #include "script/expressions.h"
 #include "script/keywords.h"
 #include "script/lexer.h"
-#include "script/out_spec.h"
+#include "script/output_target.h"
 #include "script/reader.h"
 #include "script/selection.h"
 #include "script/strings.h"

@@ -1,6 +1,6 @@
 #include "decl_fixture.h"
 #include "platform/drive_table.h"
-#include "script/out_spec.h"
+#include "script/output_target.h"
 
 #include <string>
 #include <vector>

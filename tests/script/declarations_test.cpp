@@ -1,7 +1,7 @@
 #include "decl_fixture.h"
 #include "script/compiler.h"
 #include "script/file_item.h"
-#include "script/out_spec.h"
+#include "script/output_target.h"
 
 #include <cstring>
 #include <string>

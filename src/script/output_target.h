@@ -1,4 +1,4 @@
-// Output specifications of file entries: the target path, its drive, and the labelled output disks of
+// Output targets of file entries: the target path, its drive, and the labelled output disks of
 // removable drives.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "script/out_spec.h"
+#include "script/output_target.h"
 
 #include "engine/drive_table.h"
 #include "runtime/alloc.h"
