@@ -12,9 +12,9 @@
 #include "runtime/alloc.h"
 #include "runtime/critical_error.h"
 #include "runtime/exit_hooks.h"
-#include "script/project.h"
 #include "script/compiler.h"
 #include "script/finish.h"
+#include "script/project.h"
 #include "script/script_file.h"
 #include "script/variables.h"
 #include "ui/break_handler.h"
@@ -101,9 +101,8 @@ int pakvero_main(int argc, char** argv) {
     if (run.project->disks) {
         set_install_input(run.script, compiler_state.script_end);
         install(*run.project);
-        // The phase closes the combined file once it has read the library.
-        uint32_t at = 0;
-        if (dos_seek(run.script, 0, kSeekCur, at) != DosError::None) run.script = kNoHandle;
+        // The phase closes the combined file once it has read the library; the closing block reopens it.
+        if (install_input() != run.script) run.script = kNoHandle;
     }
     // The AUTOEXEC.BAT and CONFIG.SYS editors join here, when the Project has changes for them.
     run_finish(run.script, *run.project, codec_close);

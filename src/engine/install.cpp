@@ -284,6 +284,10 @@ void set_install_input(DosHandle handle, uint32_t library_start) {
     install_state.library_start = library_start;
 }
 
+DosHandle install_input() {
+    return install_state.input;
+}
+
 void install_forget() {
     install_state = InstallState{};
 }

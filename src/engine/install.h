@@ -17,6 +17,8 @@ void install(Project& project);
 // open) and the position of the first library record, where the script ended; 0 when the handle
 // already stands there. The phase closes the handle once the library has been read.
 void set_install_input(DosHandle handle, uint32_t library_start);
+// The handle the phase reads now: kNoHandle once it has closed it.
+DosHandle install_input();
 
 // A library entry: indexes it and gives the input handle. A stored member: reads it into the copy buffer,
 // writing pending files out when the buffer runs full. With three nulls it only gives the input handle.
