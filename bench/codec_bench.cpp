@@ -1,12 +1,12 @@
 // The codec's inner loops on the benchmark corpus (PAKVERO_BENCH_FILE, default bench-corpus/corpus.tar,
 // of which the first 8 MB are used): the CRC, the decoder with and without the block CRCs, the
 // compressor. Bytes per second are of expanded data.
-#include "engine/crc.h"
-#include "engine/lh5.h"
-#include "engine/lh5_encoder.h"
-#include "engine/member_blocks.h"
+#include "codec/crc.h"
+#include "codec/lh5.h"
+#include "codec/lh5_encoder.h"
+#include "codec/member_blocks.h"
 
-#include "engine/codec_samples.h"
+#include "codec/codec_samples.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // lzh2red ARCHIVE.LZH LIBRARY.RED: puts the first -lh5- member of an LHA archive, stream unchanged,
 // into a library, so that our decoder and the archive's own tools expand the very same stream.
-#include "engine/crc.h"
-#include "engine/lh5.h"
-#include "engine/library_record.h"
-#include "engine/member_blocks.h"
+#include "codec/crc.h"
+#include "codec/lh5.h"
+#include "codec/library_record.h"
+#include "codec/member_blocks.h"
 
-#include "engine/lha_archive.h"
+#include "codec/lha_archive.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,7 +2,7 @@
 // box, and the end of the run thrown instead of taken.
 #pragma once
 
-#include "engine/codec_state.h"
+#include "codec/codec_state.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"

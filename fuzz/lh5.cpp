@@ -1,6 +1,6 @@
 // The -lh5- decoder on any stream: the first four bytes give the length to expand (at most 256 KB),
 // the rest is the stream, read as the installer reads a member's payload.
-#include "engine/lh5.h"
+#include "codec/lh5.h"
 
 #include <cstddef>
 #include <cstdint>

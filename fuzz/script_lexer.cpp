@@ -2,7 +2,7 @@
 // serves: conditionals, assignments, declarations, variable references with built-in calls, quoted
 // strings, file names and expressions. Nothing may crash or hang; every stop of the run must come with
 // one of the program's own messages in a box, and with exit status 0 or 1.
-#include "engine/drive_table.h"
+#include "files/drive_table.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/process.h"

@@ -1,6 +1,6 @@
 #include "builtins/create_builtins.h"
 
-#include "engine/drive_table.h"
+#include "files/drive_table.h"
 #include "platform/machine.h"
 #include "script/reader.h"
 #include "script/selection.h"

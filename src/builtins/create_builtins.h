@@ -2,7 +2,7 @@
 // script is opened.
 #pragma once
 
-#include "script/project.h"
+#include "records/project.h"
 
 // start_drive and start_dir become @STARTUPDRIVE and @STARTUPDIR (for C:\WORK\ the letter C and the
 // text \WORK\). Also prepares the script reader and scans the drives.

@@ -1,11 +1,13 @@
 #include "driver/buffers.h"
 
-#include "engine/press.h"
+#include "codec/library_record.h"
+#include "codec/press.h"
 #include "platform/dos.h"
 #include "runtime/alloc.h"
 #include "runtime/fatal.h"
 #include "runtime/run_buffers.h"
 #include "ui/prompts.h"
+#include "ui/reports.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ void init(bool low_memory) {
     press(kPressSetUp | kPressExpand, low_memory ? kPressLowMemory : kPressNormal, kNoHandle, kNoHandle,
           nullptr, nullptr, fatal_stop, fatal_stop, nullptr, 0, 0, nullptr, nullptr, 0, 0, 0);
     press_set_escape_poll(poll_escape);
+    h_read_set_report(report_lines);
     b.copy_fill = b.copy_start;
     b.copy_end = b.copy_start + size;
 }

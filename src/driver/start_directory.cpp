@@ -1,6 +1,6 @@
 #include "driver/start_directory.h"
 
-#include "engine/file_ops.h"
+#include "files/file_ops.h"
 #include "runtime/alloc.h"
 
 #include <cctype>

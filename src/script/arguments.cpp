@@ -1,12 +1,12 @@
 #include "script/arguments.h"
 
 #include "runtime/alloc.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/strings.h"
 #include "script/variables.h"
+#include "ui/reports.h"
 
 namespace {
 

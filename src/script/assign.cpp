@@ -1,13 +1,13 @@
 #include "script/assign.h"
 
-#include "engine/drive_table.h"
+#include "files/drive_table.h"
 #include "runtime/alloc.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/strings.h"
 #include "script/variables.h"
+#include "ui/reports.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/dos.h"
-#include "script/project.h"
+#include "records/project.h"
 
 // @DefineProject ... @EndProject
 bool define_project(DosHandle handle, Project& project);

@@ -1,11 +1,10 @@
 #include "script/compiler.h"
 
-#include "engine/drive_table.h"
-#include "engine/file_ops.h"
+#include "files/drive_table.h"
+#include "files/file_ops.h"
 #include "runtime/alloc.h"
 #include "script/assign.h"
 #include "script/blocks.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
 #include "script/lexer.h"
@@ -13,6 +12,7 @@
 #include "script/script_file.h"
 #include "script/variables.h"
 #include "ui/prompts.h"
+#include "ui/reports.h"
 #include "ui/screen.h"
 
 #include <cstdio>
@@ -37,20 +37,11 @@ struct BlockRow {
 
 // Every opening keyword the main loop hands to a block handler.
 constexpr BlockRow kBlockRows[] = {
-    {kTokDefineProject, define_project},
-    {kTokDefineDisk, define_disk},
-    {kTokGetOutDrive, get_out_drive},
-    {kTokGetSubdir, get_subdir},
-    {kTokGetDir, get_subdir},
-    {kTokGetString, get_string},
-    {kTokGetQString, get_string},
-    {kTokGetInteger, get_integer},
-    {kTokGetGroups, get_groups},
-    {kTokGetOption, get_option},
-    {kTokDefineVars, declare_block},
-    {kTokDisplay, display_block},
-    {kTokWelcome, display_block},
-    {kTokSimulate, simulate_block},
+    {kTokDefineProject, define_project}, {kTokDefineDisk, define_disk},   {kTokGetOutDrive, get_out_drive},
+    {kTokGetSubdir, get_subdir},         {kTokGetDir, get_subdir},        {kTokGetString, get_string},
+    {kTokGetQString, get_string},        {kTokGetInteger, get_integer},   {kTokGetGroups, get_groups},
+    {kTokGetOption, get_option},         {kTokDefineVars, declare_block}, {kTokDisplay, display_block},
+    {kTokWelcome, display_block},        {kTokSimulate, simulate_block},
 };
 constexpr int kMaxBlockRows = 24;
 

@@ -1,12 +1,12 @@
 #include "script/assign.h"
 #include "script/blocks.h"
 #include "script/compiler.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/variables.h"
+#include "ui/reports.h"
 #include "ui/save_stack.h"
 #include "ui/screen.h"
 

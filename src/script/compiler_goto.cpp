@@ -1,10 +1,10 @@
-#include "engine/file_ops.h"
+#include "files/file_ops.h"
 #include "script/compiler.h"
-#include "script/errors.h"
 #include "script/keywords.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/variables.h"
+#include "ui/reports.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
 #include "script/lexer.h"
 #include "script/strings.h"
+#include "ui/reports.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "runtime/alloc.h"
 #include "script/assign.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/strings.h"
 #include "script/variables.h"
+#include "ui/reports.h"
 
 #include <cstring>
 

@@ -1,14 +1,14 @@
-#include "engine/drive_table.h"
+#include "files/drive_table.h"
 #include "runtime/alloc.h"
 #include "script/blocks.h"
 #include "script/disk_state.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/file_item.h"
 #include "script/lexer.h"
 #include "script/output_target.h"
 #include "script/reader.h"
 #include "script/strings.h"
+#include "ui/reports.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // What the disk block remembers between its items and between disk blocks.
 #pragma once
 
-#include "script/declarations.h"
+#include "records/declarations.h"
 
 struct DiskBlockState {
     bool in_library;         // between @BeginLib and @EndLib

@@ -1,9 +1,8 @@
 #include "script/file_item.h"
 
-#include "engine/drive_table.h"
+#include "files/drive_table.h"
 #include "runtime/alloc.h"
 #include "script/disk_state.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
 #include "script/lexer.h"
@@ -12,6 +11,7 @@
 #include "script/selection.h"
 #include "script/strings.h"
 #include "ui/prompts.h"
+#include "ui/reports.h"
 #include "ui/window.h"
 
 #include <cstring>

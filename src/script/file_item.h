@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/dos.h"
-#include "script/declarations.h"
-#include "script/project.h"
+#include "records/declarations.h"
+#include "records/project.h"
 
 // After @File: the new entry when the file is to be installed, or null when its groups, options or
 // output alternatives drop it. The token that ends the entry is pushed back.

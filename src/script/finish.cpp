@@ -1,6 +1,6 @@
 #include "script/finish.h"
 
-#include "engine/file_ops.h"
+#include "files/file_ops.h"
 #include "platform/dos_exec.h"
 #include "platform/frontend.h"
 #include "platform/video.h"
@@ -9,7 +9,6 @@
 #include "script/arguments.h"
 #include "script/blocks.h"
 #include "script/compiler.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
 #include "script/lexer.h"
@@ -19,6 +18,7 @@
 #include "ui/break_handler.h"
 #include "ui/key_reader.h"
 #include "ui/prompts.h"
+#include "ui/reports.h"
 #include "ui/screen.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/dos.h"
-#include "script/project.h"
+#include "records/project.h"
 
 // Runs the block from where compilation stopped up to @EndFinish; nothing when the script had no
 // @Finish. close_codec releases the decompressor's buffers first. The handle may have been closed by

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/dos.h"
-#include "script/project.h"
+#include "records/project.h"
 
 struct Variable;
 

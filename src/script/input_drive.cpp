@@ -1,16 +1,16 @@
 #include "script/input_drive.h"
 
-#include "engine/drive_table.h"
+#include "files/drive_table.h"
 #include "runtime/alloc.h"
 #include "script/arguments.h"
 #include "script/blocks.h"
-#include "script/errors.h"
 #include "script/input_body.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/variables.h"
 #include "ui/list.h"
 #include "ui/prompts.h"
+#include "ui/reports.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 

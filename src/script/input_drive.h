@@ -1,7 +1,7 @@
 // The disk-type question for an output drive whose kind the drive table does not know yet.
 #pragma once
 
-#include "script/project.h"
+#include "records/project.h"
 
 // letter: A to Z. Nothing happens when the kind is known; @ASSUMEHARDDISK answers it without asking;
 // otherwise the user chooses "Hard Disk" or "Floppy Disk" (Esc ends the run).

@@ -1,7 +1,6 @@
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 #include "script/blocks.h"
-#include "script/errors.h"
 #include "script/input_body.h"
 #include "script/input_list.h"
 #include "script/lexer.h"
@@ -10,6 +9,7 @@
 #include "script/strings.h"
 #include "ui/list.h"
 #include "ui/prompts.h"
+#include "ui/reports.h"
 #include "ui/screen.h"
 #include "ui/window.h"
 

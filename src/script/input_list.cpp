@@ -1,7 +1,7 @@
 #include "script/input_list.h"
 
-#include "script/errors.h"
 #include "ui/list.h"
+#include "ui/reports.h"
 
 #include <cstring>
 

@@ -1,6 +1,5 @@
 #include "runtime/alloc.h"
 #include "script/blocks.h"
-#include "script/errors.h"
 #include "script/input_body.h"
 #include "script/input_list.h"
 #include "script/lexer.h"
@@ -8,6 +7,7 @@
 #include "script/strings.h"
 #include "ui/list.h"
 #include "ui/prompts.h"
+#include "ui/reports.h"
 #include "ui/screen.h"
 
 #include <cstring>

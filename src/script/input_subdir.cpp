@@ -2,12 +2,12 @@
 
 #include "runtime/alloc.h"
 #include "script/blocks.h"
-#include "script/errors.h"
 #include "script/input_body.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/variables.h"
 #include "ui/edit_line.h"
+#include "ui/reports.h"
 #include "ui/screen.h"
 
 #include <cstring>

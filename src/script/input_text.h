@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/dos.h"
-#include "script/project.h"
+#include "records/project.h"
 
 struct Variable;
 

@@ -1,10 +1,10 @@
 #include "script/lexer.h"
 
 #include "runtime/alloc.h"
-#include "script/errors.h"
 #include "script/reader.h"
 #include "script/strings.h"
 #include "script/variables.h"
+#include "ui/reports.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/dos.h"
+#include "records/project.h"
 #include "script/keywords.h"
-#include "script/project.h"
 
 #include <cstdint>
 

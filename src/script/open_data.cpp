@@ -1,4 +1,4 @@
-#include "engine/file_ops.h"
+#include "files/file_ops.h"
 #include "runtime/alloc.h"
 #include "runtime/critical_error.h"
 #include "runtime/image_slots.h"

@@ -1,16 +1,16 @@
 #include "script/output_target.h"
 
-#include "engine/drive_table.h"
+#include "files/drive_table.h"
 #include "runtime/alloc.h"
 #include "script/blocks.h"
 #include "script/disk_state.h"
-#include "script/errors.h"
 #include "script/input_drive.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/strings.h"
 #include "script/variables.h"
 #include "ui/prompts.h"
+#include "ui/reports.h"
 #include "ui/window.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/dos.h"
-#include "script/declarations.h"
-#include "script/project.h"
+#include "records/declarations.h"
+#include "records/project.h"
 
 // The drive letter a selected entry is written to: its own when out_name is a full path outside the
 // project directory, else the @OUTDRIVE letter.

@@ -1,12 +1,12 @@
 #include "script/assign.h"
 #include "script/blocks.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/selection.h"
 #include "script/strings.h"
 #include "script/variables.h"
+#include "ui/reports.h"
 
 #include "runtime/alloc.h"
 

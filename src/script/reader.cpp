@@ -2,8 +2,9 @@
 
 #include "runtime/alloc.h"
 #include "runtime/critical_error.h"
-#include "script/errors.h"
+#include "script/variables.h"
 #include "ui/prompts.h"
+#include "ui/reports.h"
 #include "ui/window.h"
 
 ReaderState script_reader;
@@ -108,9 +109,17 @@ int readch_counting(ReaderState& r, DosHandle handle, int comments, bool& counte
     return result;
 }
 
+// The syntax reports name the script's file and the line being read.
+void script_place(const char** file, unsigned long* line) {
+    const Variable* name = find_var("@SCRIPTFILE");
+    *file = name && name->text ? name->text : "";
+    *line = static_cast<unsigned long>(script_reader.line);
+}
+
 } // namespace
 
 void reader_prepare(ReaderState& r) {
+    if (&r == &script_reader) set_script_place(script_place);
     r.pushed = 0;
     r.position = 0;
     r.fill = 0;
@@ -214,6 +223,7 @@ uint32_t reader_tell(DosHandle handle, ReaderState& r) {
 }
 
 void reader_reset(ReaderState& r) {
+    if (&r == &script_reader) set_script_place(script_place);
     r.pushed = 0;
     r.position = 0;
     r.fill = 0;

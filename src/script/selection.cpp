@@ -2,10 +2,10 @@
 
 #include "runtime/alloc.h"
 #include "script/arguments.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/reader.h"
 #include "script/variables.h"
+#include "ui/reports.h"
 
 #include <cstring>
 

@@ -2,15 +2,10 @@
 // option numbers, both held in the Project, and the built-ins that change them.
 #pragma once
 
-#include "script/project.h"
+#include "records/project.h"
+#include "records/selections.h"
 
 #include <cstdint>
-
-// One range of set options; a new range goes to the head of the list and ranges are never merged.
-struct OptionRange {
-    uint16_t low, high; // low <= high
-    OptionRange* next;
-};
 
 // Operations on either set.
 constexpr int kSelQuery = 0, kSelAdd = 1, kSelRemove = 2, kSelFlush = 3;

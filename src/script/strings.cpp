@@ -1,13 +1,13 @@
 #include "script/strings.h"
 
-#include "engine/drive_table.h"
-#include "engine/file_ops.h"
+#include "files/drive_table.h"
+#include "files/file_ops.h"
 #include "runtime/alloc.h"
 #include "script/arguments.h"
-#include "script/errors.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/variables.h"
+#include "ui/reports.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "script/variables.h"
 
 #include "runtime/alloc.h"
-#include "script/errors.h"
 #include "script/reader.h"
+#include "ui/reports.h"
 
 VariableTable variable_table;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/dos.h"
-#include "script/project.h"
+#include "records/project.h"
 
 #include <cstdint>
 

@@ -1,13 +1,13 @@
 #include "builtins/create_builtins.h"
-#include "engine/drive_table.h"
-#include "engine/engine_fixture.h"
+#include "files/drive_table.h"
+#include "files/files_fixture.h"
 #include "script/variables.h"
 
 #include <cstring>
 
 namespace {
 
-struct CreateBuiltinsTest : EngineTest {
+struct CreateBuiltinsTest : FilesTest {
     Project project{};
     void boot_pc(const std::string& extra = "") {
         folder("c");

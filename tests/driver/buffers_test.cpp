@@ -1,5 +1,5 @@
+#include "codec/press.h"
 #include "driver/buffers.h"
-#include "engine/press.h"
 #include "platform/heap.h"
 #include "platform/machine.h"
 #include "runtime/alloc.h"

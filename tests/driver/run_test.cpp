@@ -1,5 +1,5 @@
+#include "codec/press.h"
 #include "driver/run.h"
-#include "engine/press.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"

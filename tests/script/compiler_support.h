@@ -4,10 +4,10 @@
 
 #include "script/assign.h"
 #include "script/compiler.h"
-#include "script/errors.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
 #include "script_support.h"
+#include "ui/reports.h"
 
 #include <cstdio>
 

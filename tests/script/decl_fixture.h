@@ -2,8 +2,8 @@
 // floppy drive with a disk of a chosen size, and the disk, library and file records made readable.
 #pragma once
 
+#include "records/declarations.h"
 #include "script/blocks.h"
-#include "script/declarations.h"
 #include "script/disk_state.h"
 #include "script/selection.h"
 #include "script_support.h"

@@ -1,7 +1,7 @@
 #include "runtime/image_slots.h"
-#include "script/errors.h"
 #include "script/script_file.h"
 #include "script_support.h"
+#include "ui/reports.h"
 
 #include <cstring>
 #include <string>

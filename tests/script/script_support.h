@@ -3,7 +3,7 @@
 // lines of the box that was shown.
 #pragma once
 
-#include "engine/drive_table.h"
+#include "files/drive_table.h"
 #include "platform/machine.h"
 #include "platform/temp_dir.h"
 #include "runtime/alloc.h"

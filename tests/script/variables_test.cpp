@@ -1,6 +1,6 @@
-#include "script/errors.h"
 #include "script/variables.h"
 #include "script_support.h"
+#include "ui/reports.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
-#include "engine/crc.h"
-#include "engine/library_record.h"
+#include "codec/crc.h"
+#include "codec/library_record.h"
 #include "runtime/image_slots.h"
 
 #include "tools/tool_run.h"

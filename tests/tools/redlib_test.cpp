@@ -1,6 +1,6 @@
-#include "engine/library_record.h"
+#include "codec/library_record.h"
 
-#include "engine/codec_samples.h"
+#include "codec/codec_samples.h"
 #include "tools/tool_run.h"
 
 #include <gtest/gtest.h>

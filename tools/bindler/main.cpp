@@ -5,7 +5,7 @@
 #include "combined_layout.h"
 
 #include "../dos_name.h"
-#include "engine/library_record.h"
+#include "codec/library_record.h"
 
 #include <cerrno>
 #include <cstdio>

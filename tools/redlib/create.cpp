@@ -1,9 +1,9 @@
 #include "redlib.h"
 
 #include "../dos_name.h"
-#include "engine/crc.h"
-#include "engine/lh5_encoder.h"
-#include "engine/member_blocks.h"
+#include "codec/crc.h"
+#include "codec/lh5_encoder.h"
+#include "codec/member_blocks.h"
 
 #include <cstdio>
 #include <cstring>

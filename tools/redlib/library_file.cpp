@@ -1,9 +1,9 @@
 #include "redlib.h"
 
 #include "../bindler/combined_layout.h"
-#include "engine/crc.h"
-#include "engine/member_blocks.h"
-#include "engine/member_expand.h"
+#include "codec/crc.h"
+#include "codec/member_blocks.h"
+#include "codec/member_expand.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // redlib: builds, lists, tests and extracts the installer's libraries. A host program of the publisher.
 #pragma once
 
-#include "engine/library_record.h"
-#include "engine/member_expand.h"
+#include "codec/library_record.h"
+#include "codec/member_expand.h"
 
 #include <cstdint>
 #include <string>

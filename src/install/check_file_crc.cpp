@@ -1,0 +1,36 @@
+// Reading an installed file back: its CRC against the one its library record gave.
+#include "codec/crc.h"
+#include "files/file_ops.h"
+#include "install/install.h"
+#include "runtime/run_buffers.h"
+#include "ui/prompts.h"
+#include "ui/window.h"
+
+void check_file_crc(Project& project, FileEntry& entry, DosHandle handle, int /*output_side*/,
+                    const char* path) {
+    const int32_t start = s_seek(handle, 0, kSeekCur, path, "checking CRC 1");
+    if (entry.size2 == 0) return;
+    // An appended member is the end of its file.
+    if (entry.flags & kEntryAppend) {
+        const int32_t length = s_seek(handle, 0, kSeekEnd, path, "checking CRC 1");
+        s_seek(handle,
+               length > static_cast<int32_t>(entry.size) ? length - static_cast<int32_t>(entry.size) : 0,
+               kSeekSet, path, "checking CRC 1");
+    }
+    uint16_t crc = kCrcStart;
+    uint16_t size = run_buffers.crc_work ? 4096 : 0;
+    const int result = calc_crc(crc, handle, entry.size, size, run_buffers.crc_work);
+    s_seek(handle, start, kSeekSet, path, "checking CRC 2");
+    // A file shorter than the member is as damaged as one with the wrong bytes.
+    if (result != 0 && result != 255) crc = static_cast<uint16_t>(entry.crc ^ 1);
+    if (crc == entry.crc) return;
+    wputs(question_box, "File: %s", entry.name);
+    wputs(question_box, nullptr);
+    wputs(question_box, "has been damaged.  You may either skip this file and attempt");
+    wputs(question_box, "to install the remaining files or abort the installation.");
+    wputs(question_box, nullptr);
+    wputs(question_box, "Do you wish to skip this file (Y/N)?");
+    if (!ask_yes_no(question_box)) terminate_run(1);
+    entry.flags |= kEntrySkipped;
+    display_copy_progress(project, "Skipping: %s", entry.name);
+}

@@ -1,0 +1,293 @@
+// The installation loop and the stored members' way through the copy buffer: copy_file reads members
+// into the buffer behind the pending copies, flushram writes the pending copies out to their files.
+#include "install/install.h"
+
+#include "files/drive_table.h"
+#include "files/file_ops.h"
+#include "install/install_state.h"
+#include "install/output_path.h"
+#include "install/read_lib.h"
+#include "install/space_check.h"
+#include "runtime/alloc.h"
+#include "runtime/critical_error.h"
+#include "runtime/run_buffers.h"
+#include "script/variables.h"
+#include "ui/prompts.h"
+#include "ui/reports.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kLargestRead = 0xF000;
+constexpr uint32_t kWritePiece = 30720;
+constexpr uint16_t kLabelSize = 100;
+
+bool same_label(const char* a, const char* b) {
+    a = a ? a : "";
+    b = b ? b : "";
+    for (; *a && *b; ++a, ++b) {
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    }
+    return *a == *b;
+}
+
+uint32_t buffer_size() {
+    return static_cast<uint32_t>(run_buffers.copy_end - run_buffers.copy_start);
+}
+uint32_t free_room() {
+    return static_cast<uint32_t>(run_buffers.copy_end - run_buffers.copy_fill);
+}
+bool room_left() {
+    return free_room() >= buffer_size() / 10;
+}
+
+// Releases every pending copy but keep, which stays as the only one.
+void empty_pending(FileEntry* keep) {
+    for (FileEntry* copy = install_state.pending; copy;) {
+        FileEntry* next = copy->next;
+        if (copy != keep) EMemFree(&copy);
+        copy = next;
+    }
+    install_state.pending = keep;
+    if (keep) keep->next = nullptr;
+    run_buffers.copy_fill = run_buffers.copy_start;
+}
+
+void write_pending() {
+    flushram(*install_state.project, install_state.pending);
+    empty_pending(nullptr);
+}
+
+FileEntry* append_pending(const FileEntry& entry) {
+    FileEntry* copy = nullptr;
+    EMemCalloc(&copy, 1, sizeof(FileEntry), install_state.pending ? "copy 2" : "copy 1");
+    *copy = entry;
+    copy->next = nullptr;
+    if (!install_state.pending) {
+        install_state.pending = copy;
+        run_buffers.copy_fill = run_buffers.copy_start;
+    } else {
+        FileEntry* last = install_state.pending;
+        while (last->next) last = last->next;
+        last->next = copy;
+    }
+    return copy;
+}
+
+// Files for one removable output disk are written together, before those of the next disk are read.
+void group_by_output_disk(Project& project, const FileEntry& entry) {
+    const char drive = output_drive_of(project, entry);
+    const int index = std::toupper(static_cast<unsigned char>(drive)) - 'A';
+    if (index < 0 || index > 25 || drive_table(index).kind == kDriveFixed) return;
+    const Variable* harddisk = find_var("REQUIRES_HARDDISK");
+    if (harddisk && harddisk->int_value != 0) return;
+    if (!install_state.disk_label) EMemCalloc(&install_state.disk_label, 1, kLabelSize, "copy_file");
+    const char* label = entry.disk_label ? entry.disk_label : "";
+    if (install_state.pending && !same_label(label, install_state.disk_label)) write_pending();
+    if (install_state.pending && install_state.disk_label[0]) return;
+    std::strncpy(install_state.disk_label, label, kLabelSize - 1);
+}
+
+// Some member after this one still reads input.
+bool input_follows(const FileEntry& entry) {
+    for (const FileEntry* next = entry.next; next; next = next->next) {
+        if (!(next->flags & kEntrySkipped)) return true;
+    }
+    return false;
+}
+
+[[noreturn]] void refuse_split() {
+    script_error("Split files are not allowed in the SFX version of w/PAKVERO");
+}
+
+// The run sets the copy buffer up at start; one too small to hold a piece would never fill.
+void ensure_copy_buffer() {
+    if ((run_buffers.copy_start && buffer_size() >= 4096) || install_state.pending) return;
+    uint16_t size = 0;
+    EMemCallocLargest(&run_buffers.copy_start, 4096, 64000, &size, "init");
+    run_buffers.copy_fill = run_buffers.copy_start;
+    run_buffers.copy_end = run_buffers.copy_start + size;
+}
+
+// Reads a stored member into the copy buffer, writing the pending files whenever the buffer runs full.
+DosHandle copy_member(Project& project, DiskDef* disk, FileEntry& entry) {
+    ensure_copy_buffer();
+    if (!(entry.flags2 & kEntry2RecordEnds)) refuse_split();
+    group_by_output_disk(project, entry);
+    FileEntry* copy = append_pending(entry);
+    open_in(project, disk, copy, install_state.input);
+    copy->written = 0;
+    copy->read_count = 0;
+    copy->buffer_pos = copy->size2 > 0 ? run_buffers.copy_fill : nullptr;
+    display_copy_progress(project, "Reading: Library File --> %s", copy->name);
+    bool first_piece = true;
+    while (copy->read_count < copy->size2) {
+        poll_escape();
+        uint32_t piece = copy->size2 - copy->read_count;
+        const uint32_t room = free_room() > 10 ? free_room() - 10 : 0;
+        if (piece > room) piece = room;
+        if (piece > kLargestRead) piece = kLargestRead;
+        if (first_piece && wants_check(project, *copy))
+            display_copy_progress(project, "Verifying: %s", copy->name);
+        first_piece = false;
+        if (piece > 0) {
+            // An earlier lookup's error must not be shown as the reason of a short read.
+            last_error_text(nullptr);
+            s_read(install_state.input, run_buffers.copy_fill, static_cast<uint16_t>(piece), "copy_file");
+            if (!copy->buffer_pos) copy->buffer_pos = run_buffers.copy_fill;
+            run_buffers.copy_fill += piece;
+            copy->data_pos += piece;
+            copy->read_count += piece;
+        }
+        if (room_left()) continue;
+        if (flushram(project, install_state.pending)) {
+            empty_pending(nullptr); // the member was written whole and is released with the rest
+            break;
+        } else {
+            __EMemCheck(copy);
+            empty_pending(copy);
+        }
+    }
+    if (!entry.next) s_close(&install_state.input, entry.name, "copy 3");
+    if (install_state.pending && install_state.input != kNoHandle && input_follows(entry) && room_left())
+        return install_state.input;
+    if (!install_state.pending) return install_state.input;
+    FileEntry* last = install_state.pending;
+    while (last->next) last = last->next;
+    if (flushram(project, install_state.pending)) {
+        empty_pending(nullptr);
+    } else {
+        __EMemCheck(last);
+        empty_pending(last);
+        last->buffer_pos = nullptr;
+    }
+    return install_state.input;
+}
+
+} // namespace
+
+char output_drive_of(const Project& project, const FileEntry& entry) {
+    if ((entry.flags & kEntryAbsolute) && entry.out_name && entry.out_name[0] && entry.out_name[1] == ':')
+        return entry.out_name[0];
+    return project.outdrive_var ? static_cast<char>(project.outdrive_var->char_value) : 'C';
+}
+
+const char* build_output_path(Project& project, FileEntry& entry) {
+    if (!install_state.out_path) {
+        EMemCalloc(&install_state.out_path, 1, 150, "s_open_out");
+        EMemCalloc(&install_state.out_path2, 1, 150, "s_open_out");
+    }
+    output_path(project, entry, install_state.out_path, 150);
+    // A path cut to the buffer would name some other file.
+    if (std::strlen(install_state.out_path) >= 149)
+        script_error("Unable to open output file: \"%s\"", install_state.out_path);
+    std::memcpy(install_state.out_path2, install_state.out_path, 150);
+    return install_state.out_path;
+}
+
+DosHandle copy_file(Project* project, DiskDef* disk, FileEntry* entry) {
+    if (!project || !entry) return install_state.input;
+    if ((entry->flags & kEntryKindMask) == kEntryLibrary) {
+        if (!entry->members) return kNoHandle;
+        if (install_state.library_start)
+            s_seek(install_state.input, static_cast<int32_t>(install_state.library_start), kSeekSet,
+                   entry->name, "copy_file");
+        return install_state.input = open_in(*project, disk, entry, install_state.input);
+    }
+    return copy_member(*project, disk, *entry);
+}
+
+int flushram(Project& project, FileEntry* first) {
+    for (FileEntry* copy = first; copy; copy = copy->next) {
+        const uint8_t kind = copy->flags & kEntryKindMask;
+        if ((copy->flags & (kEntrySkipped | kEntryComplete)) || kind == kEntryLibrary) continue;
+        if (!copy->buffer_pos && copy->size2 > 0 && copy->written >= copy->read_count) return 0;
+        poll_escape();
+        __EMemCheck(copy);
+        uint32_t left = copy->read_count - copy->written;
+        const char* path = build_output_path(project, *copy);
+        if (!(copy->written > 0 && install_state.output != kNoHandle)) {
+            install_state.output = s_open_out(project, *copy);
+            if (install_state.output == kNoHandle) continue;
+            path = install_state.out_path2;
+        }
+        const char drive = path[0];
+        while (left > kWritePiece) {
+            poll_escape();
+            s_write(drive, copy->buffer_pos, static_cast<uint16_t>(kWritePiece), install_state.output,
+                    "f_ram 1");
+            copy->written += kWritePiece;
+            copy->buffer_pos += kWritePiece;
+            left -= kWritePiece;
+        }
+        if (left > 0)
+            s_write(drive, copy->buffer_pos, static_cast<uint16_t>(left), install_state.output, "f_ram 2");
+        copy->written = copy->read_count;
+        copy->buffer_pos = nullptr;
+        if (copy->written < copy->size2) return 0;
+
+        copy->flags |= kEntryComplete;
+        s_set_ftime(install_state.output, copy->stamp, path, "flushram");
+        s_close(&install_state.output, path, "flushram");
+        if (wants_check(project, *copy)) {
+            DosHandle check = s_open_file(path, kModeRead | kModeBinary, 0, "flushram");
+            display_copy_progress(project, "Verifying: %s", path);
+            check_file_crc(project, *copy, check, 1, path);
+            s_close(&check, path, "flushram");
+        }
+    }
+    return 1;
+}
+
+void install(Project& project) {
+    install_state.project = &project;
+    check_space(project);
+    bool library_open = false;
+    for (DiskDef* disk = project.disks; disk; disk = disk->next) {
+        for (FileEntry* library = disk->entries; library; library = library->next) {
+            if ((library->flags & kEntryKindMask) != kEntryLibrary) continue;
+            if (library_open) {
+                s_close(&install_state.input, library->name, "install 1");
+                library_open = false;
+            }
+            copy_file(&project, disk, library);
+            if (!library->members) continue;
+            library_open = true;
+            for (FileEntry* member = library->members; member; member = member->next) {
+                if ((member->flags & kEntryKindMask) != kEntryMember || (member->flags & kEntrySkipped))
+                    continue;
+                if ((member->flags & kEntryExpand) && member->size2 > 0) {
+                    write_pending();
+                    open_in(project, disk, member, install_state.input);
+                    display_copy_progress(project, "Decompressing: %s", member->name);
+                    expand(project, disk, *member, install_state.input);
+                } else {
+                    if (copy_file(&project, disk, member) == kNoHandle) library_open = false;
+                    write_pending();
+                }
+            }
+        }
+        if (library_open) {
+            s_close(&install_state.input, "Current .RED file", "install 2");
+            library_open = false;
+        }
+    }
+    write_pending();
+    display_copy_progress(project, nullptr);
+}
+
+void set_install_input(DosHandle handle, uint32_t library_start) {
+    install_state.input = handle;
+    install_state.library_start = library_start;
+}
+
+DosHandle install_input() {
+    return install_state.input;
+}
+
+void install_forget() {
+    install_state = InstallState{};
+}

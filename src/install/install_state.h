@@ -1,0 +1,35 @@
+// The working state of the installation phase, shared by its files: the input handle it reads the
+// library through, the one output handle, the copies whose data wait in the copy buffer, and the label
+// of the output disk now in use.
+#pragma once
+
+#include "platform/dos.h"
+#include "records/declarations.h"
+#include "records/project.h"
+
+#include <cstdint>
+
+struct InstallState {
+    Project* project = nullptr;
+    DosHandle input = kNoHandle;
+    uint32_t library_start = 0; // where the first record lies; 0 when the handle already stands there
+    DosHandle output = kNoHandle;
+    FileEntry* pending = nullptr; // copies of the entries whose data is in the copy buffer, reading order
+    char* disk_label = nullptr;   // 100 bytes, tag "copy_file"
+    char* out_path = nullptr;     // 150 bytes each, tag "s_open_out"
+    char* out_path2 = nullptr;
+    char* progress_line = nullptr; // 256 bytes, tag "display_copy_progress"
+};
+
+inline InstallState install_state{};
+
+// The output drive's letter of a path ("X:..."), else of @OUTDRIVE.
+char output_drive_of(const Project& project, const FileEntry& entry);
+
+// The output path of the entry in the phase's buffer.
+const char* build_output_path(Project& project, FileEntry& entry);
+
+// Whether the entry's file is to be read back and its CRC compared.
+inline bool wants_check(const Project& project, const FileEntry& entry) {
+    return (entry.flags & kEntryVerify) || (project.flags & kProjectVerify);
+}

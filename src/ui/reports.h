@@ -1,0 +1,24 @@
+// The reports that end the run when the script is wrong or the program cannot go on, and the notice
+// that returns. The last-resort report for failed memory or screen is fatal_stop (runtime/fatal.h).
+#pragma once
+
+#include "runtime/fatal.h"
+
+// Where the script is being read, for the syntax reports: its file name and line. The script reader
+// installs it; until then the reports name no file and line 0.
+using ScriptPlace = void (*)(const char** file, unsigned long* line);
+void set_script_place(ScriptPlace place);
+
+// The message in the error box, Esc, exit status 1.
+[[noreturn]] void script_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The message in the notice box, any key (Esc ends the run); returns.
+void script_notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "SCRIPT FILE: ... LINE: ... SYNTAX ERROR:", the text in quotes, and the verdict.
+[[noreturn]] void syntax_unexpected(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void syntax_expected(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+constexpr int kScriptErrorSize = 500;
+constexpr int kSyntaxErrorSize = 600;
+
+// Lines in the error box (null for an empty one), then Esc; returns.
+void report_lines(const char* const* lines, int count);
