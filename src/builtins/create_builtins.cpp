@@ -1,5 +1,6 @@
 #include "builtins/create_builtins.h"
 
+#include "builtins/builtin_table.h"
 #include "files/drive_table.h"
 #include "platform/machine.h"
 #include "script/reader.h"
@@ -107,9 +108,9 @@ void create_builtins(Project& project, char start_drive, const char* start_dir) 
     set_var_text(*create(project, {"@STARTUPDIR", kVarDir, kRoSim, 0}), start_dir);
 
     create_all(project, kRunValues);
-    // The option and group functions, and the group and option tests of conditions.
-    register_selection_builtins(project);
+    register_function_builtins(project);
+    // The group and option tests of conditions.
     use_selection_queries();
     create_all(project, kCompilerValues);
-    // The machine's detected values and the other function-valued built-ins join here with their handlers.
+    // The machine's detected values join here.
 }

@@ -63,6 +63,8 @@ void skip_empty_arguments(Project& project, DosHandle handle) {
     if (skip_white(handle) == '(') get_args(project, handle, nullptr, 0);
 }
 
+} // namespace
+
 void b_flush_options(Project& project, DosHandle handle, Variable&) {
     skip_empty_arguments(project, handle);
     set_option(project, 0, 0, kSelFlush);
@@ -99,8 +101,6 @@ void b_clear_group(Project& project, DosHandle handle, Variable&) {
     get_args(project, handle, {arg_char(letter)});
     f_setgroups(project, letter, kSelRemove);
 }
-
-} // namespace
 
 int f_setgroups(Project& project, int letter, int operation) {
     letter = to_upper(letter);

@@ -4,6 +4,7 @@
 
 #include "records/project.h"
 #include "records/selections.h"
+#include "script/variables.h"
 
 #include <cstdint>
 
@@ -23,5 +24,12 @@ bool group_item_passes(Project& project, const char* letters);
 
 // Lets the [= and [! tests of conditions ask these two sets.
 void use_selection_queries();
-// @FlushOptions, @SetOption, @ClearOption, @FlushGroups, @SetGroup, @ClearGroup.
+// The handlers of @FlushOptions, @SetOption, @ClearOption, @FlushGroups, @SetGroup, @ClearGroup.
+void b_flush_options(Project& project, DosHandle handle, Variable& self);
+void b_set_option(Project& project, DosHandle handle, Variable& self);
+void b_clear_option(Project& project, DosHandle handle, Variable& self);
+void b_flush_groups(Project& project, DosHandle handle, Variable& self);
+void b_set_group(Project& project, DosHandle handle, Variable& self);
+void b_clear_group(Project& project, DosHandle handle, Variable& self);
+// Registers just these six, for a variable table without the other built-ins.
 void register_selection_builtins(Project& project);
