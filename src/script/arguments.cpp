@@ -105,3 +105,7 @@ int get_args(Project& project, DosHandle handle, const ArgSlot* slots, size_t co
     EMemFree(&name);
     return read;
 }
+
+void get_optional_empty_args(Project& project, DosHandle handle) {
+    if (skip_white(handle) == '(') get_args(project, handle, nullptr, 0);
+}

@@ -43,3 +43,6 @@ int get_args(Project& project, DosHandle handle, const ArgSlot* slots, size_t co
 inline int get_args(Project& project, DosHandle handle, std::initializer_list<ArgSlot> slots) {
     return get_args(project, handle, slots.begin(), slots.size());
 }
+
+// A name that may stand alone or take an empty list: "()" is read only when a "(" comes next.
+void get_optional_empty_args(Project& project, DosHandle handle);

@@ -58,15 +58,10 @@ void clear_range(Project& project, uint16_t low, uint16_t high) {
     }
 }
 
-// "none; an empty pair of parentheses may follow"
-void skip_empty_arguments(Project& project, DosHandle handle) {
-    if (skip_white(handle) == '(') get_args(project, handle, nullptr, 0);
-}
-
 } // namespace
 
 void b_flush_options(Project& project, DosHandle handle, Variable&) {
-    skip_empty_arguments(project, handle);
+    get_optional_empty_args(project, handle);
     set_option(project, 0, 0, kSelFlush);
 }
 
@@ -86,7 +81,7 @@ void b_clear_option(Project& project, DosHandle handle, Variable&) {
 }
 
 void b_flush_groups(Project& project, DosHandle handle, Variable&) {
-    skip_empty_arguments(project, handle);
+    get_optional_empty_args(project, handle);
     f_setgroups(project, 0, kSelFlush);
 }
 
