@@ -2,6 +2,7 @@
 // 3Dh, 3Fh, 40h, 42h, 68h, 3Eh, 5700h/5701h).
 #include "platform/dos.h"
 #include "platform/dos_devices.h"
+#include "platform/dos_faults.h"
 #include "platform/dos_state.h"
 #include "platform/drive.h"
 #include "platform/drive_table.h"
@@ -38,6 +39,7 @@ DosError open_file(const char* path, uint8_t mode, bool create, bool must_be_new
     if (e != DosError::None) return e;
     if (dos_device_path(p, *drive)) return open_device(p, mode, handle);
     int fd = -1;
+    if (create && (e = dos_fault_next()) != DosError::None) return dos_fail(e);
     e = create ? drive->create(p.path, attr, must_be_new, fd) : drive->open(p.path, mode, fd);
     if (e != DosError::None) return dos_fail(e);
     auto file = std::make_unique<OpenFile>();
@@ -133,6 +135,7 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
         done = count;
         return DosError::None;
     }
+    if ((e = dos_fault_next()) != DosError::None) return dos_fail(e);
     Drive* drive = drive_get(f->drive);
     off_t pos = lseek(f->fd, 0, SEEK_CUR);
     off_t size = file_size(f->fd);
@@ -180,7 +183,9 @@ DosError dos_commit(DosHandle handle) {
     dos_enter();
     OpenFile* f = handle_get(handle);
     if (!f) return DosError::InvalidHandle;
-    if (f->fd >= 0) fsync(f->fd);
+    if (f->fd < 0) return DosError::None;
+    if (DosError fault = dos_fault_next(); fault != DosError::None) return dos_fail(fault);
+    fsync(f->fd);
     return DosError::None;
 }
 

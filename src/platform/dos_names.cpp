@@ -1,6 +1,7 @@
 // Deleting, renaming and the attribute byte (41h, 56h, 4300h/4301h).
 #include "platform/dos.h"
 #include "platform/dos_devices.h"
+#include "platform/dos_faults.h"
 #include "platform/dos_state.h"
 #include "platform/drive.h"
 #include "platform/drive_table.h"
@@ -20,6 +21,7 @@ DosError dos_delete(const char* path) {
     DosError e = drive_prepare(path, false, true, p, drive);
     if (e != DosError::None) return e;
     if (dos_device_path(p, *drive)) return dos_fail(DosError::AccessDenied);
+    if (DosError fault = dos_fault_next(); fault != DosError::None) return dos_fail(fault);
     return done(drive->remove(p.path));
 }
 
@@ -34,6 +36,7 @@ DosError dos_rename(const char* from, const char* to) {
     if (e != DosError::None) return e;
     if (a.drive != b.drive) return dos_fail(DosError::NotSameDevice);
     if (dos_device_path(a, *drive) || dos_device_path(b, *drive)) return dos_fail(DosError::AccessDenied);
+    if (DosError fault = dos_fault_next(); fault != DosError::None) return dos_fail(fault);
     return done(drive->rename(a.path, b.path));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dos_state.h"
 
 #include "platform/dos_boot.h"
+#include "platform/dos_faults.h"
 #include "platform/drive.h"
 #include "platform/drive_table.h"
 #include "platform/handle_table.h"
@@ -27,6 +28,7 @@ void dos_boot() {
     s.on_break = nullptr;
     s.break_pending = false;
     s.last_error = 0;
+    dos_fault_arm(0);
     drive_table_boot(s);
 }
 
