@@ -41,7 +41,8 @@ constexpr BlockRow kBlockRows[] = {
     {kTokGetSubdir, get_subdir},         {kTokGetDir, get_subdir},        {kTokGetString, get_string},
     {kTokGetQString, get_string},        {kTokGetInteger, get_integer},   {kTokGetGroups, get_groups},
     {kTokGetOption, get_option},         {kTokDefineVars, declare_block}, {kTokDisplay, display_block},
-    {kTokWelcome, display_block},        {kTokSimulate, simulate_block},
+    {kTokWelcome, display_block},        {kTokSimulate, simulate_block},  {kTokSetAutoexec, set_autoexec},
+    {kTokSetConfig, set_config},
 };
 constexpr int kMaxBlockRows = 24;
 
