@@ -16,6 +16,7 @@ enum class DosError : uint16_t {
     InvalidHandle = 6,
     InsufficientMemory = 8,
     InvalidBlock = 9,
+    InvalidFormat = 11,
     InvalidAccessCode = 12,
     InvalidData = 13,
     InvalidDrive = 15,

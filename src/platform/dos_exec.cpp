@@ -2,6 +2,7 @@
 
 #include "platform/dos_state.h"
 #include "platform/drive.h"
+#include "platform/drive_table.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
 
@@ -9,7 +10,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,23 +31,13 @@ std::string name_of(const std::string& entry) {
     return entry.substr(0, entry.find('='));
 }
 
-bool prepare(const char* command, Command& c) {
+// The host folder of the current directory and the environment; the arguments are the caller's.
+bool prepare_place(Command& c) {
     DosState& s = dos_state();
     Drive* drive = s.drives[s.current_drive].get();
     if (!drive || drive->profile().no_disk) return false;
     c.dir = drive->host_path(s.cwd[s.current_drive]);
     if (c.dir.empty()) return false;
-    // The interpreter's own words, then the command as one argument.
-    const std::string& interpreter = machine().command_interpreter;
-    size_t start = 0;
-    while (start < interpreter.size()) {
-        size_t end = interpreter.find(' ', start);
-        if (end == std::string::npos) end = interpreter.size();
-        if (end > start) c.args.push_back(interpreter.substr(start, end - start));
-        start = end + 1;
-    }
-    if (c.args.empty()) return false;
-    c.args.push_back(command ? command : "");
     std::vector<std::string> dos;
     for (const auto& entry : s.environment)
         if (name_of(*entry) != "PATH") dos.push_back(*entry);
@@ -56,6 +49,57 @@ bool prepare(const char* command, Command& c) {
     }
     c.env.insert(c.env.end(), dos.begin(), dos.end());
     return true;
+}
+
+bool prepare(const char* command, Command& c) {
+    if (!prepare_place(c)) return false;
+    // The interpreter's own words, then the command as one argument.
+    const std::string& interpreter = machine().command_interpreter;
+    size_t start = 0;
+    while (start < interpreter.size()) {
+        size_t end = interpreter.find(' ', start);
+        if (end == std::string::npos) end = interpreter.size();
+        if (end > start) c.args.push_back(interpreter.substr(start, end - start));
+        start = end + 1;
+    }
+    if (c.args.empty()) return false;
+    c.args.push_back(command ? command : "");
+    return true;
+}
+
+// What the host can start: an ELF file or a "#!" script.
+bool is_host_program(const std::string& host) {
+    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char magic[4] = {};
+    ssize_t got = read(fd, magic, sizeof magic);
+    close(fd);
+    if (got >= 2 && magic[0] == '#' && magic[1] == '!') return true;
+    return got == 4 && std::memcmp(magic,
+                                   "\x7f"
+                                   "ELF",
+                                   4) == 0;
+}
+
+// DOS has no execute permission: a program file gets the host's wherever it may be read.
+bool make_runnable(const std::string& host) {
+    if (access(host.c_str(), X_OK) == 0) return true;
+    struct stat st {};
+    if (stat(host.c_str(), &st) != 0) return false;
+    mode_t read_bits = st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+    return chmod(host.c_str(), (st.st_mode & 07777) | (read_bits >> 2)) == 0 &&
+           access(host.c_str(), X_OK) == 0;
+}
+
+DosError exec_error(int error) {
+    switch (error) {
+    case ENOENT: return DosError::FileNotFound;
+    case ENOTDIR: return DosError::PathNotFound;
+    case ENOEXEC: return DosError::InvalidFormat;
+    case ENOMEM:
+    case E2BIG: return DosError::InsufficientMemory;
+    default: return DosError::AccessDenied;
+    }
 }
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
@@ -100,13 +144,36 @@ uint16_t dos_exec(const char* command) {
     return static_cast<uint16_t>(WEXITSTATUS(status));
 }
 
-void dos_exec_replace(const char* command) {
+DosError dos_exec_program(const char* program, const char* name, const char* arguments) {
     dos_enter();
+    DosPath p;
+    Drive* drive = nullptr;
+    DosError e = drive_prepare(program, false, false, p, drive);
+    if (e != DosError::None) return e;
+    DriveEntry entry{};
+    e = drive->find(p.path, entry);
+    if (e != DosError::None) return dos_fail(e);
+    if (entry.attr & (kAttrDirectory | kAttrVolume)) return dos_fail(DosError::AccessDenied);
+    std::string host = drive->host_path(p.path);
+    if (host.empty()) return dos_fail(DosError::FileNotFound);
+    if (!is_host_program(host)) return dos_fail(DosError::InvalidFormat);
+    if (!make_runnable(host)) return dos_fail(DosError::AccessDenied);
     Command c;
-    if (!prepare(command, c)) return;
+    if (!prepare_place(c)) return dos_fail(DosError::PathNotFound);
+    c.args = {name ? name : "", arguments ? arguments : ""};
     std::vector<char*> argv = pointers(c.args), envp = pointers(c.env);
     std::fflush(stdout);
     std::fflush(stderr);
-    if (chdir(c.dir.c_str()) != 0) return;
-    execvpe(argv[0], argv.data(), envp.data());
+    // The installer goes on after a failure, in the host folder it had.
+    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = ENOTDIR;
+    if (chdir(c.dir.c_str()) == 0) {
+        execve(host.c_str(), argv.data(), envp.data());
+        error = errno;
+    }
+    if (here >= 0) {
+        if (fchdir(here) != 0) error = errno;
+        close(here);
+    }
+    return dos_fail(exec_error(error));
 }

@@ -1,18 +1,23 @@
-// Running programs, as the program-execute call did through the command interpreter. The host runs
-// them: through the profile's command interpreter ("/bin/sh -c" unless the profile says otherwise), in
-// the host folder of the current DOS directory, with the DOS environment of the process. The host's
-// PATH is kept: the DOS one means nothing to the host's interpreter.
+// Running programs. The host runs them in the host folder of the current DOS directory, with the DOS
+// environment of the process. The host's PATH is kept: the DOS one means nothing to the host.
 #pragma once
+
+#include "platform/dos.h"
 
 #include <cstdint>
 
 constexpr uint16_t kNoExitCode = 0xFFFF;
 
-// Runs command and returns its exit code, or kNoExitCode when the program could not be started, was
+// Runs command through the profile's command interpreter ("/bin/sh -c" unless the profile says
+// otherwise) and returns its exit code, or kNoExitCode when the program could not be started, was
 // ended by a signal, or the current directory is on no reachable host folder. The terminal is given
 // to the program meanwhile.
 uint16_t dos_exec(const char* command);
 
-// Replaces the process with command (the caller has already run its exit hooks). Returns only when
-// the program cannot be started.
-void dos_exec_replace(const char* command);
+// Replaces the process with the program file at the DOS path program, as the program-execute call
+// with replacement did: it receives name and arguments as its only two arguments, and no interpreter
+// reads them. A DOS program is a host program: an ELF file or a script that starts with "#!"; a file
+// without the host's execute permission gets it, since DOS has none. The caller has run its exit
+// hooks. Returns only when the program cannot be started, with the DOS error (also the last error):
+// FileNotFound, PathNotFound, AccessDenied, InvalidFormat (no host program), InsufficientMemory.
+DosError dos_exec_program(const char* program, const char* name, const char* arguments);

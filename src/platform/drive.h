@@ -47,7 +47,7 @@ class Drive {
     virtual int64_t free_limit() = 0;
     // A file on this drive grew (or shrank, negative) by bytes through DOS.
     virtual void charge(int64_t bytes) = 0;
-    // The host path of a DOS directory, for running programs in it; "" when it cannot be reached.
+    // The host path of a DOS directory or file, for running programs; "" when it cannot be reached.
     virtual std::string host_path(const std::string& path) = 0;
 
   private:

@@ -340,6 +340,7 @@ void LocalDrive::charge(int64_t bytes) {
 
 std::string LocalDrive::host_path(const std::string& path) {
     Place place;
-    if (locate(path, place) != DosError::None || !place.exists || !S_ISDIR(place.st.st_mode)) return "";
+    if (locate(path, place) != DosError::None || !place.exists) return "";
+    if (!S_ISDIR(place.st.st_mode) && !S_ISREG(place.st.st_mode)) return "";
     return place.is_root ? profile().host_dir : profile().host_dir + "/" + place.rel();
 }

@@ -26,9 +26,9 @@
 
 namespace {
 
-void replace_through_dos(const char* command) {
+void replace_through_dos(const char* program, const char* name, const char* arguments) {
     frontend_suspend();
-    dos_exec_replace(command);
+    dos_exec_program(program, name, arguments);
     frontend_resume();
 }
 
@@ -49,30 +49,18 @@ void pause_for_key() {
     write_text("\n");
 }
 
-// One word of the command line for the interpreter: quoted, so that no character of a name or of
-// the text the user typed can change what the command does.
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
 bool is_program_file(const std::string& path) {
     uint8_t attr = 0;
-    return dos_get_attr(path.c_str(), attr) == DosError::None && !(attr & 0x18);
+    return dos_get_attr(path.c_str(), attr) == DosError::None && !(attr & (kAttrDirectory | kAttrVolume));
 }
 
-// As given, then, for a bare name, in each directory of PATH. Leaves the DOS error of the failure.
-bool program_found(const std::string& name) {
-    if (is_program_file(name)) return true;
+// The file to run: name as given, then, for a bare name, in each directory of PATH. Empty, with the
+// DOS error recorded, when there is none.
+std::string find_program(const std::string& name) {
+    if (!name.empty() && is_program_file(name)) return name;
     bool bare = name.find(':') == std::string::npos && name.find('\\') == std::string::npos &&
                 name.find('/') == std::string::npos;
-    if (bare) {
+    if (bare && !name.empty()) {
         const char* path = dos_getenv("PATH");
         std::string dirs = path ? path : "";
         size_t start = 0;
@@ -82,13 +70,13 @@ bool program_found(const std::string& name) {
             std::string dir = dirs.substr(start, end - start);
             if (!dir.empty()) {
                 if (dir.back() != '\\') dir += '\\';
-                if (is_program_file(dir + name)) return true;
+                if (is_program_file(dir + name)) return dir + name;
             }
             start = end + 1;
         }
     }
-    dos_set_last_error(2);
-    return false;
+    dos_set_last_error(static_cast<uint16_t>(DosError::FileNotFound));
+    return "";
 }
 
 // The program and its argument text: ("program arguments"), ("program", "arguments") or
@@ -131,7 +119,8 @@ void execute(DosHandle handle, Project& project) {
     read_execute(handle, project, program, arguments);
     prepare_launch();
     restore_vectors();
-    if (program_found(program)) exec_replace((quoted(program) + " " + quoted(arguments)).c_str());
+    std::string file = find_program(program);
+    if (!file.empty()) exec_replace(file.c_str(), program.c_str(), arguments.c_str());
     // Still here: the program could not be started.
     if (const char* text = last_error_text(nullptr)) {
         write_text(text);

@@ -11,7 +11,8 @@
 // return after a successful @Execute.
 void run_finish(DosHandle& handle, Project& project, void (*close_codec)());
 
-// How @Execute replaces the installer with a program: returns only when the program could not be
-// started. Tests put in their own; null restores the virtual PC's.
-using ExecReplace = void (*)(const char* command);
+// How @Execute replaces the installer with the program file at the DOS path program, which receives
+// name and arguments: returns only when the program could not be started, having recorded the DOS
+// error. Tests put in their own; null restores the virtual PC's.
+using ExecReplace = void (*)(const char* program, const char* name, const char* arguments);
 void set_exec_replace(ExecReplace replace);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <sstream>
 
@@ -36,17 +34,22 @@ class CompiledRun : public ::testing::Test {
 
     // Joins the installer, the script and a one-file library into c/INSTALL.EXE and runs it on a PC
     // whose C: is c/; the exit status.
+    // Further members of the library (files in the scratch folder) and lines of the profile's [dos].
+    std::vector<std::string> members;
+    std::string dos_lines;
+
     int run_installer(const std::string& script, const std::string& keys, const std::string& host_path = "") {
         std::filesystem::create_directories(s.path("c"));
         tooltest::write_text(s.path("README.TXT"), "read me\r\n");
         tooltest::write_text(s.path("SETUP.DAT"), script);
-        EXPECT_EQ(run(tool("redlib") + " create " + s.path("SETUP.RED") + " " + s.path("README.TXT")).status,
-                  0);
+        std::string files = s.path("README.TXT");
+        for (const std::string& m : members) files += " " + s.path(m);
+        EXPECT_EQ(run(tool("redlib") + " create " + s.path("SETUP.RED") + " " + files).status, 0);
         tooltest::Result joined = run(tool("bindler") + " " + tool("pakvero") + " " + s.path("SETUP.DAT") +
                                       " " + s.path("SETUP.RED") + " " + s.path("c/INSTALL.EXE"));
         EXPECT_EQ(joined.status, 0) << joined.output;
-        tooltest::write_text(s.path("pc.toml"), "[dos]\nstart = \"C:\\\\\"\n\n[drives.C]\npath = \"c\"\n"
-                                                "kind = \"fixed\"\n");
+        tooltest::write_text(s.path("pc.toml"), "[dos]\nstart = \"C:\\\\\"\n" + dos_lines +
+                                                    "\n[drives.C]\npath = \"c\"\nkind = \"fixed\"\n");
         tooltest::write_text(s.path("keys.txt"), keys);
         std::string command = "cd '" + s.dir + "' && env -u PAKVERO_DRIVES PAKVERO_MACHINE=pc.toml " +
                               "PAKVERO_KEYS=@keys.txt PAKVERO_SCREEN=screen.log PATH='" +
@@ -95,19 +98,46 @@ TEST_F(CompiledRun, InstallThenALongClosingBlock) {
     EXPECT_TRUE(holds(log[0], "Press any key to continue ...")) << log[0];
 }
 
-TEST_F(CompiledRun, ExecuteReplacesTheInstaller) {
-    // The program begins in the directory the block changed to.
-    std::filesystem::create_directories(s.path("c/SUB"));
-    tooltest::write_text(s.path("c/SUB/RUNME.BAT"),
-                         "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > ran.txt\nexit 5\n");
-    chmod(s.path("c/SUB/RUNME.BAT").c_str(), 0755);
-    int status = run_installer(
-        std::string(kProject) + "@Finish\r\n@ChDir \"\\\\SUB\"\r\n"
-                                "@Execute(\"RUNME.BAT two words; exit 9\")\r\nnot reached\r\n@EndFinish\r\n",
-        "x\n", s.path("c/SUB"));
-    EXPECT_EQ(status, 5) << slurp(s.path("err.txt"));
-    // One argument: the whole text, with nothing in it run by the interpreter.
-    EXPECT_EQ(slurp(s.path("c/SUB/ran.txt")), "1|two words; exit 9");
+// The product's own set-up program, installed from the library, is found the three ways a script can
+// name it; the host's PATH knows nothing of the drives.
+TEST_F(CompiledRun, ExecuteStartsTheInstalledProgram) {
+    tooltest::write_text(s.path("SETUP2.EXE"), "#!/bin/sh\nprintf '%s|%s|%s' \"$#\" \"$1\" \"$(pwd)\" > '" +
+                                                   s.path("ran.txt") + "'\nexit 5\n");
+    members = {"SETUP2.EXE"};
+    dos_lines = "environment = [\"COMSPEC=C:\\\\COMMAND.COM\", \"PATH=C:\\\\DOS;C:\\\\DEMO\"]\n";
+    const std::string kInstall = std::string(kProject) +
+                                 "@DefineDisk\r\n@BeginLib SETUP\r\n@F README.TXT\r\n@F SETUP2.EXE\r\n"
+                                 "@EndLib\r\n@EndDisk\r\n@Finish\r\n";
+    struct Case {
+        std::string block, directory;
+    };
+    const Case cases[] = {
+        {"@Execute(\"C:\\\\DEMO\\\\SETUP2.EXE\", \"/q; exit 9\")", "/c"},
+        {"@ChDir \"\\\\DEMO\"\r\n@Execute(\"SETUP2.EXE /q; exit 9\")", "/c/DEMO"},
+        {"@Execute \"SETUP2.EXE\", \"/q; exit 9\"", "/c"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(s.path("c"));
+        int status =
+            run_installer(kInstall + c.block + "\r\nnot reached\r\n@EndFinish\r\n", "x\n", "/usr/bin:/bin");
+        EXPECT_EQ(status, 5) << c.block << slurp(s.path("err.txt"));
+        // One argument: the whole text, with nothing in it run by an interpreter.
+        EXPECT_EQ(slurp(s.path("ran.txt")), "1|/q; exit 9|" + s.dir + c.directory) << c.block;
+    }
+}
+
+TEST_F(CompiledRun, ExecuteOfAFileThatCannotRunGoesOnWithTheBlock) {
+    int status = run_installer(std::string(kProject) + "@DefineDisk\r\n@BeginLib SETUP\r\n@F README.TXT\r\n"
+                                                       "@EndLib\r\n@EndDisk\r\n@Finish\r\n"
+                                                       "@Execute(\"C:\\\\DEMO\\\\README.TXT\")\r\n"
+                                                       "The block goes on.\r\n@Pause\r\n@EndFinish\r\n",
+                               "x y z\n");
+    EXPECT_EQ(status, 0) << slurp(s.path("err.txt"));
+    std::vector<std::string> log = shots();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_TRUE(holds(log[1], "Invalid format")) << log[1];
+    EXPECT_TRUE(holds(log[1], "Unable to execute @Execute command")) << log[1];
+    EXPECT_TRUE(holds(log[2], "The block goes on.")) << log[2];
 }
 
 TEST_F(CompiledRun, AScriptThatDoesNotBeginWithTheProjectBlock) {

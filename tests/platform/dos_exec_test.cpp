@@ -2,6 +2,9 @@
 #include "platform/dos_exec.h"
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +27,38 @@ TEST_F(DosExec, ProfileNamesTheInterpreter) {
     EXPECT_EQ(dos_exec("exit 0"), 127);                                  // the interpreter cannot start
     install([](MachineProfile& m) { m.command_interpreter = "sh -c"; }); // found on the host's PATH
     EXPECT_EQ(dos_exec("exit 4"), 4);
+}
+
+// In a child process: the status the program ended with, or 100 + the DOS error of a failed start.
+int run_program(const char* program, const char* arguments) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(100 + static_cast<int>(dos_exec_program(program, "NAME", arguments)));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(DosExec, AProgramFileReplacesTheProcess) {
+    fs::create_directories(c.sub("APP/SUB.EXE"));
+    fs::create_directory(c.sub("WORK"));
+    // As an installation leaves them: without the host's execute permission.
+    put(c.sub("APP/setup.bat"), "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > ran.txt\nexit 4\n");
+    fs::copy_file("/bin/true", c.sub("APP/TRUE.EXE"));
+    chmod(c.sub("APP/TRUE.EXE").c_str(), 0644);
+    put(c.sub("APP/TEXT.EXE"), "echo not a program\n");
+    ASSERT_EQ(dos_chdir("C:\\WORK"), DosError::None);
+    struct Case {
+        const char* program;
+        int status;
+    };
+    const Case cases[] = {
+        {"C:\\APP\\SETUP.BAT", 4},  {"\\APP\\TRUE.EXE", 0},   {"C:\\APP\\TEXT.EXE", 100 + 11},
+        {"C:\\APP\\NONE.EXE", 102}, {"C:\\NOPE\\X.EXE", 103}, {"C:\\APP\\SUB.EXE", 105},
+    };
+    for (const Case& k : cases) EXPECT_EQ(run_program(k.program, "two words; exit 9"), k.status) << k.program;
+    // One argument after the name, read by no interpreter; the program starts in the current directory.
+    EXPECT_EQ(get(c.sub("WORK/ran.txt")), "1|two words; exit 9");
+    EXPECT_EQ(dos_last_error(), 0); // the failures stayed in the children
 }
 
 TEST_F(DosExec, ClockFromTheProfileStandsStill) {

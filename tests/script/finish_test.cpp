@@ -12,12 +12,12 @@ std::vector<std::string>& commands() {
     return list;
 }
 // The program "replaces" the installer and ends with status 7.
-void exec_succeeds(const char* command) {
-    commands().push_back(command);
+void exec_succeeds(const char* program, const char* name, const char* arguments) {
+    commands().push_back(std::string(program) + "|" + name + "|" + arguments);
     throw HostExit{7};
 }
-void exec_fails(const char* command) {
-    commands().push_back(command);
+void exec_fails(const char* program, const char* name, const char* arguments) {
+    commands().push_back(std::string(program) + "|" + name + "|" + arguments);
     dos_set_last_error(5);
 }
 
@@ -77,13 +77,13 @@ TEST_F(FinishTest, ExecuteReplacesTheInstallerWithTheProgram) {
     struct Case {
         std::string statement, command;
     };
+    // The file found, the name as written, the argument text untouched.
     const Case cases[] = {
-        {"@Execute(\"  SETUP.EXE two  words\")", "'SETUP.EXE' 'two  words'"},
-        {"@Execute(\"SETUP.EXE\")", "'SETUP.EXE' ''"},
-        {"@Execute(\"SETUP.EXE\", \"a;b $(c)\")", "'SETUP.EXE' 'a;b $(c)'"},
-        {"@Execute \"SETUP.EXE\" , \"it's\"", "'SETUP.EXE' 'it'\\''s'"},
-        {"@Execute(\"TOOL.EXE /q\")", "'TOOL.EXE' '/q'"},
-        {"@Execute(\"C:\\\\BIN\\\\TOOL.EXE\")", "'C:\\BIN\\TOOL.EXE' ''"},
+        {"@Execute(\"  SETUP.EXE two  words\")", "SETUP.EXE|SETUP.EXE|two  words"},
+        {"@Execute(\"SETUP.EXE\")", "SETUP.EXE|SETUP.EXE|"},
+        {"@Execute \"SETUP.EXE\" , \"it's; $(c)\"", "SETUP.EXE|SETUP.EXE|it's; $(c)"},
+        {"@Execute(\"TOOL.EXE /q\")", "C:\\BIN\\TOOL.EXE|TOOL.EXE|/q"},
+        {"@Execute(\"C:\\\\BIN\\\\TOOL.EXE\")", "C:\\BIN\\TOOL.EXE|C:\\BIN\\TOOL.EXE|"},
     };
     for (const Case& c : cases) {
         next_run();
@@ -100,7 +100,13 @@ TEST_F(FinishTest, AProgramThatCannotStartIsReportedAndTheBlockGoesOn) {
         ExecReplace exec;
         const char* reason;
     };
+    // A directory on PATH and a name with a directory are looked up once, as given.
+    std::filesystem::create_directories(dir.sub("BIN/TOOL.EXE"));
+    write_file("BIN/HIDDEN.EXE", "");
+    ASSERT_EQ(dos_putenv("PATH=C:\\BIN"), 0);
     const Case cases[] = {{"NOPE.EXE", exec_succeeds, "No such file or directory"},
+                          {"TOOL.EXE", exec_succeeds, "No such file or directory"},
+                          {"\\\\HIDDEN.EXE", exec_succeeds, "No such file or directory"},
                           {"SETUP.EXE", exec_fails, "Access denied"}};
     for (const Case& c : cases) {
         next_run();
