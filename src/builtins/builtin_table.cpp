@@ -1,6 +1,7 @@
 #include "builtins/builtin_table.h"
 
 #include "builtins/action_functions.h"
+#include "builtins/date_functions.h"
 #include "builtins/file_functions.h"
 #include "builtins/launch_functions.h"
 #include "builtins/system_queries.h"

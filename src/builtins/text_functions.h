@@ -1,4 +1,4 @@
-// Texts, numbers and dates.
+// Texts and numbers.
 // Handlers of function-valued built-ins: each reads its own arguments and leaves its result in self.
 #pragma once
 
@@ -11,10 +11,6 @@ void b_scriptline(Project& project, DosHandle handle, Variable& self); // @SCRIP
 void b_min(Project& project, DosHandle handle, Variable& self);        // @MIN
 void b_max(Project& project, DosHandle handle, Variable& self);        // @MAX
 void b_strlen(Project& project, DosHandle handle, Variable& self);     // @STRLEN
-void b_filedate(Project& project, DosHandle handle, Variable& self);   // @FILEDATE
-void b_systemdate(Project& project, DosHandle handle, Variable& self); // @SYSTEMDATE
-void b_strtodate(Project& project, DosHandle handle, Variable& self);  // @STRTODATE
-void b_datetostr(Project& project, DosHandle handle, Variable& self);  // @DATETOSTR
 void b_strhead(Project& project, DosHandle handle, Variable& self);    // @STRHEAD
 void b_strtail(Project& project, DosHandle handle, Variable& self);    // @STRTAIL
 void b_strmid(Project& project, DosHandle handle, Variable& self);     // @STRMID
