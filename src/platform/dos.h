@@ -127,6 +127,9 @@ int dos_putenv(const char* entry); // 0 on success, -1 when refused
 size_t dos_env_count();
 const char* dos_env_entry(size_t index);
 const char* dos_program_path();
+// The host file that the program opens as its own image from the next boot on (null: the running
+// executable). Fuzz targets and tests run a combined file in-process this way.
+void dos_set_program_image(const char* host_file);
 
 // Memory blocks (48h, 49h) in paragraphs over the machine's free conventional memory.
 DosError dos_alloc_paragraphs(uint16_t paragraphs, uint16_t& segment, uint16_t& largest);

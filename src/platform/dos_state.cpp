@@ -34,8 +34,7 @@ void dos_boot() {
 
 void dos_enter() {
     DosState& s = dos_state();
-    if (!s.break_pending) return;
-    s.break_pending = false;
+    if (!s.break_pending.exchange(false)) return;
     if (s.on_break) s.on_break();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +30,7 @@ struct DosState {
     std::string program_path; // DOS path of the running executable, "" when not reachable
     CriticalHandler critical = nullptr;
     BreakHandler on_break = nullptr;
-    bool break_pending = false;
+    std::atomic<bool> break_pending = false; // may be raised from outside the run (a watchdog)
     uint16_t last_error = 0;
     bool booted = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/drive_table.h"
 
+#include "platform/dos.h"
 #include "platform/dos_boot.h"
 #include "platform/dos_name.h"
 #include "platform/handle_table.h"
@@ -10,9 +11,15 @@
 
 #include <climits>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace {
+
+std::string& program_image() {
+    static std::string file;
+    return file;
+}
 
 // A DOS name for a host file name that is no 8.3 name: the valid characters, cut as DOS cuts them,
 // ".EXE" when nothing of an extension is left.
@@ -56,7 +63,8 @@ bool dos_path_on_drive(const std::string& root, const std::string& file, std::st
 void find_program(DosState& s) {
     s.program_path.clear();
     char exe[PATH_MAX];
-    if (!realpath("/proc/self/exe", exe)) return;
+    const std::string& image = program_image();
+    if (!realpath(image.empty() ? "/proc/self/exe" : image.c_str(), exe)) return;
     std::string file = exe;
     for (int i = 0; i < 26; ++i) {
         Drive* d = s.drives[i].get();
@@ -88,6 +96,10 @@ void find_program(DosState& s) {
 }
 
 } // namespace
+
+void dos_set_program_image(const char* host_file) {
+    program_image() = host_file ? host_file : "";
+}
 
 void drive_table_boot(DosState& s) {
     const MachineProfile& m = machine();
