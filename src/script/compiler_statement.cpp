@@ -97,8 +97,11 @@ void change_drive(DosHandle handle, Project& project) {
     int c = next_nonblank(handle);
     uint8_t letter = 0;
     if (c == '(') {
+        // Any expression: (D), ('d'), (68) and (@DRV) all give the letter's code.
         unreadch(c);
-        get_args(project, handle, {arg_char(letter)});
+        int32_t value = 0;
+        get_args(project, handle, {arg_long(value)});
+        letter = value > 0 && value < 256 ? uint8_t(value) : 0;
     } else if (c == '@') {
         unreadch(c);
         if (get_token(handle, project, 1) == kTokName) {

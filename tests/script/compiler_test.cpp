@@ -182,6 +182,23 @@ TEST_F(CompilerTest, TopLevelStatements) {
                                                  "Press any key to return to the operating system ..."}));
 }
 
+TEST_F(CompilerTest, ChDriveTakesEveryFormOfADriveLetter) {
+    const char* const forms[] = {"D", "d", "(D)", "('d')", "(68)", "( 'D' )", "(@DRV)", "@DRV", "(@N + 64)"};
+    for (const char* form : forms) {
+        next_run();
+        start_machine("CD");
+        insert_var(project, "@DRV", kVarDrive, 0)->char_value = 'D';
+        insert_var(project, "@N", kVarInteger, 0)->int_value = 4;
+        compile_clean(std::string(kProject) + "@ChDrive " + form + "\r\n");
+        EXPECT_EQ(dos_get_drive(), 3) << form;
+    }
+    for (const char* form : {"(7)", "(300)", "('1')"}) {
+        next_run();
+        Stop s = stop_of([&] { compile_script(std::string(kProject) + "@ChDrive " + form + "\r\n"); });
+        EXPECT_EQ(s.lines, expected(3, "a drive letter")) << form;
+    }
+}
+
 TEST_F(CompilerTest, ImmediateInstallShowsTheNoticeAtTheFirstDisk) {
     find_var("@IMMEDIATE")->int_value = 1;
     compile_clean(std::string(kProject) + "@DefineDisk @EndDisk\r\n@DefineDisk @EndDisk\r\n");
