@@ -43,12 +43,6 @@ char* text_and_place(Project& project, DosHandle handle, int32_t& place) {
     return s;
 }
 
-// The first position of part in text at or after from, or -1.
-int32_t find_from(const char* text, const char* part, int32_t from) {
-    const char* hit = std::strstr(text + from, part);
-    return hit ? static_cast<int32_t>(hit - text) : -1;
-}
-
 void change_case(Project& project, DosHandle handle, Variable& self, int (*change)(int)) {
     char* s = text_argument(project, handle);
     for (char* p = s; *p; ++p) *p = static_cast<char>(change(static_cast<unsigned char>(*p)));
@@ -121,7 +115,8 @@ void b_strindex(Project& project, DosHandle handle, Variable& self) {
 void b_strfind(Project& project, DosHandle handle, Variable& self) {
     char *text = nullptr, *part = nullptr;
     get_args(project, handle, {arg_text(text), arg_text(part)});
-    self.int_value = find_from(text, part, 0);
+    const char* hit = std::strstr(text, part);
+    self.int_value = hit ? static_cast<int32_t>(hit - text) : -1;
     EMemFree(&text);
     EMemFree(&part);
 }
@@ -129,11 +124,10 @@ void b_strfind(Project& project, DosHandle handle, Variable& self) {
 void b_strrfind(Project& project, DosHandle handle, Variable& self) {
     char *text = nullptr, *part = nullptr;
     get_args(project, handle, {arg_text(text), arg_text(part)});
-    // The last start; an empty part stands at the very end.
-    int32_t last = -1, len = length(text);
-    for (int32_t at = find_from(text, part, 0); at >= 0; at = at < len ? find_from(text, part, at + 1) : -1)
-        last = at;
-    self.int_value = last;
+    // From the end backwards: an empty part is found at the very end.
+    int32_t size = length(part), at = length(text) - size;
+    while (at >= 0 && std::memcmp(text + at, part, static_cast<size_t>(size)) != 0) --at;
+    self.int_value = at < 0 ? -1 : at;
     EMemFree(&text);
     EMemFree(&part);
 }
