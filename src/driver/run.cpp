@@ -1,12 +1,15 @@
 #include "driver/run.h"
 
 #include "builtins/create_builtins.h"
+#include "runtime/check_mode.h"
+#include "script/check_script.h"
 
 #include "driver/buffers.h"
 #include "driver/start_directory.h"
 #include "driver/switches.h"
 #include "driver/version.h"
 #include "install/install.h"
+#include "platform/check_report.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
 #include "records/project.h"
@@ -50,6 +53,15 @@ char* keep_program_path() {
     return kept;
 }
 
+// A check reads the closing block too, then reports what only the whole script shows; it installs
+// nothing.
+[[noreturn]] void end_check(RunState& run) {
+    run_finish(run.script, *run.project, codec_close);
+    check_script_end();
+    check_report_line("end\t" + std::to_string(check_state.problems));
+    end_process(check_state.problems ? 1 : 0);
+}
+
 } // namespace
 
 bool has_drive_and_directory(const char* path) {
@@ -73,6 +85,8 @@ int pakvero_main(int argc, char** argv) {
     machine_or_stop();
     // The terminal or the key script, once the profile has said what the PC's screen is.
     frontend_start();
+    check_state = CheckState{};
+    check_state.active = check_requested();
 
     run.program_path = keep_program_path();
     run.start_directory = read_start_directory();
@@ -96,6 +110,7 @@ int pakvero_main(int argc, char** argv) {
     init(run.low_memory);
 
     compile(run.script, *run.project);
+    if (check_state.active) end_check(run);
     if (get_var(*run.project, "@IMMEDIATE")->int_value == 0)
         show_installing_notice(*run.project, run.banner_attr);
     if (run.project->disks) {

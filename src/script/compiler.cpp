@@ -3,8 +3,10 @@
 #include "files/drive_table.h"
 #include "files/file_ops.h"
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/assign.h"
 #include "script/blocks.h"
+#include "script/check_script.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
 #include "script/lexer.h"
@@ -101,7 +103,12 @@ bool dispatch(DosHandle handle, Project& project, int code, bool& first_disk) {
         c.finish_pending = 1;
         c.save_screen_on_launch = false;
         return false;
-    case kTokGoto: go_to(handle, project); break;
+    case kTokGoto:
+        if (check_state.active)
+            check_goto(handle);
+        else
+            go_to(handle, project);
+        break;
     case kTokChain: syntax_unexpected("Use of @Chain in a combined script");
     default: default_path(handle, project, code); break;
     }
@@ -115,6 +122,63 @@ void go_to(DosHandle handle, Project& project) {
     if (!label) label = scan_for_label(handle, project, name, written);
     jump_to_label(handle, *label, true);
     if (label->char_value) unget_token(label->char_value);
+}
+
+// After a problem inside a block: blocks that read their items from the start take up reading again
+// where the line after the problem begins; the others are passed over to their closing keyword.
+void resume_block(DosHandle handle, Project& project, int code) {
+    int closing = closing_keyword(code);
+    if (lexer.last_code == closing || (closing == kTokEndDisplay && lexer.last_code == kTokEndWelcome))
+        return; // the problem came with the block's end
+    switch (code) {
+    case kTokDefineProject:
+    case kTokDefineDisk:
+    case kTokDefineVars:
+    case kTokDisplay:
+    case kTokWelcome:
+    case kTokSimulate:
+        for (;;) {
+            try {
+                block_handler(code)(handle, project);
+                return;
+            } catch (const CheckProblem&) {
+                if (!check_resume(handle)) return;
+            }
+        }
+    default:
+        if (closing) check_skip_to(handle, project, closing);
+    }
+}
+
+// A check reads to the end of the script whatever it meets; each problem is noted on the way.
+void check_compile(DosHandle handle, Project& project) {
+    CompilerState& c = compiler_state;
+    bool first_disk = true;
+    for (;;) {
+        int code = kTokEnd;
+        bool in_block = false;
+        try {
+            code = get_token(handle, project, 1);
+            if (code == kTokEnd) break;
+            c.open_block = uint16_t(code & 0xFF);
+            in_block = block_handler(code) != nullptr;
+            if (!dispatch(handle, project, code, first_disk)) {
+                c.finish_position = reader_tell(handle);
+                c.finish_line = script_reader.line;
+                c.finish_allowance = script_reader.allowance + script_reader.pushed;
+                break;
+            }
+        } catch (const CheckProblem&) {
+            if (!check_resume(handle)) break;
+            if (in_block) resume_block(handle, project, code);
+        }
+    }
+    try {
+        demand_outdrive(project);
+    } catch (const CheckProblem&) {
+    }
+    uint32_t at = 0;
+    dos_seek(handle, int32_t(c.script_end), kSeekSet, at);
 }
 
 } // namespace
@@ -181,9 +245,15 @@ void compile(DosHandle handle, Project& project) {
     if (c.project_first) {
         c.project_first = false;
         int code = get_token(handle, project, 1);
-        if (code != kTokDefineProject) syntax_expected("@DEFINEPROJECT");
+        if (code != kTokDefineProject) {
+            try {
+                syntax_expected("@DEFINEPROJECT");
+            } catch (const CheckProblem&) {
+            }
+        }
         unget_token(code);
     }
+    if (check_state.active) return check_compile(handle, project);
 
     bool first_disk = true;
     for (;;) {

@@ -1,5 +1,7 @@
+#include "runtime/check_mode.h"
 #include "script/assign.h"
 #include "script/blocks.h"
+#include "script/check_script.h"
 #include "script/compiler.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
@@ -21,6 +23,10 @@ bool display_block(DosHandle handle, Project& project) {
             unreadch(c);
             int code = get_token(handle, project, 1);
             if (code == kTokEndDisplay || code == kTokEndWelcome) return false;
+            if (code == kTokGoto && check_state.active) {
+                check_goto(handle);
+                continue;
+            }
             if (code == kTokGoto) {
                 unget_token(code);
                 return true;
@@ -49,6 +55,10 @@ bool simulate_block(DosHandle handle, Project& project) {
     for (;;) {
         int code = get_token(handle, project, 1);
         if (code == kTokEndSimulate) break;
+        if (code == kTokGoto && check_state.active) {
+            check_goto(handle);
+            continue;
+        }
         if (code == kTokGoto) {
             unget_token(code);
             left_by_goto = true;

@@ -1,6 +1,7 @@
 #include "files/drive_table.h"
 #include "files/file_ops.h"
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/arguments.h"
 #include "script/blocks.h"
 #include "script/compiler.h"
@@ -82,14 +83,14 @@ char* read_path_argument(DosHandle handle, Project& project, bool quoted_allowed
 void change_dir(DosHandle handle, Project& project) {
     char* path = read_path_argument(handle, project, true);
     if (!path) syntax_expected("a directory");
-    if (*path) dos_chdir(dos_dir_form(path).c_str()); // a failure is ignored
+    if (*path && !check_state.active) dos_chdir(dos_dir_form(path).c_str()); // a failure is ignored
     EMemFree(&path);
 }
 
 void remove_dir(DosHandle handle, Project& project) {
     char* path = read_path_argument(handle, project, false);
     if (!path) syntax_expected("a directory");
-    if (*path) dos_rmdir(dos_dir_form(path).c_str()); // a failure is ignored
+    if (*path && !check_state.active) dos_rmdir(dos_dir_form(path).c_str()); // a failure is ignored
     EMemFree(&path);
 }
 
@@ -114,6 +115,7 @@ void change_drive(DosHandle handle, Project& project) {
         unreadch(c);
     }
     if (!is_letter(letter)) syntax_expected("a drive letter");
+    if (check_state.active) return;
     dos_select_drive(uint8_t(to_upper(letter) - 'A'));
 }
 
@@ -157,7 +159,9 @@ int general_statement(DosHandle handle, Project& project, int code, int display)
     case kTokChDir: change_dir(handle, project); return 1;
     case kTokChDrive: change_drive(handle, project); return 1;
     case kTokRmDir: remove_dir(handle, project); return 1;
-    case kTokAbort: terminate_run(1);
+    case kTokAbort:
+        if (check_state.active) return 1;
+        terminate_run(1);
     case kTokLabel: record_label(handle, project, lexer.token_text); return 1;
     case kTokName:
         if (lexer.token_text[0] == '@') return reference(handle, project, display);

@@ -1,3 +1,5 @@
+#include "runtime/check_mode.h"
+#include "script/check_script.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
 #include "script/lexer.h"
@@ -51,7 +53,27 @@ void skip_if_block(DosHandle handle, Project& project) {
     skip_to_end_if(handle, project);
 }
 
+// A check reads every branch in turn, each condition included, as if each were the one taken.
+static int check_conditional(DosHandle handle, Project& project, int code) {
+    switch (code) {
+    case kTokIf:
+        check_if_opened();
+        condition(handle, project);
+        return 1;
+    case kTokElseIf:
+        if (script_check.if_depth == 0) syntax_unexpected("@ElseIf");
+        condition(handle, project);
+        return 1;
+    case kTokElse:
+        if (script_check.if_depth == 0) syntax_unexpected("@Else");
+        return 1;
+    case kTokEndIf: check_if_closed(); return 1;
+    default: return 0;
+    }
+}
+
 int conditional(DosHandle handle, Project& project, int code) {
+    if (check_state.active) return check_conditional(handle, project, code);
     switch (code) {
     case kTokIf: parse_if(handle, project); return 1;
     case kTokElseIf:

@@ -1,5 +1,7 @@
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/assign.h"
+#include "script/check_script.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/reader.h"
@@ -47,6 +49,10 @@ bool declare_block(DosHandle handle, Project& project) {
     for (;;) {
         int code = get_token(handle, project, 1);
         if (code == kTokEndVars) return false;
+        if (code == kTokGoto && check_state.active) {
+            check_goto(handle);
+            continue;
+        }
         if (code == kTokGoto) {
             unget_token(code);
             return true;

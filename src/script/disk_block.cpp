@@ -1,6 +1,8 @@
 #include "files/drive_table.h"
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/blocks.h"
+#include "script/check_script.h"
 #include "script/disk_state.h"
 #include "script/expressions.h"
 #include "script/file_item.h"
@@ -128,7 +130,13 @@ bool define_disk(DosHandle handle, Project& project) {
         case kTokEndDisk:
             if (disk_state.in_library) syntax_expected("@ENDLIB");
             return false;
-        case kTokGoto: unget_token(code); return true;
+        case kTokGoto:
+            if (check_state.active) {
+                check_goto(handle);
+                break;
+            }
+            unget_token(code);
+            return true;
         case kTokEnd: syntax_expected(disk_state.in_library ? "@ENDLIB" : "@ENDDISK");
         default:
             if (!conditional(handle, project, code)) syntax_unexpected("%s", lexer.token_text);

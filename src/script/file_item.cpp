@@ -2,6 +2,7 @@
 
 #include "files/drive_table.h"
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/disk_state.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
@@ -89,6 +90,10 @@ void read_alternative(DosHandle handle, Project& project, FileEntry& entry, int 
 
     Undo u = remember(entry);
     parse_out(handle, project, entry);
+    if (check_state.active) { // a check reads every alternative and measures no drive
+        alt.accepted = true;
+        return;
+    }
     int32_t capacity = drive_capacity(entry_drive(project, entry));
     if (capacity >= int32_t(threshold) * 1024) {
         alt.accepted = true;
@@ -185,6 +190,7 @@ FileEntry* get_file(DosHandle handle, Project& project) {
     entry->flags = kEntryMember;
     bool groups_pass = true, options_pass = true;
     Alternatives alt;
+    uint32_t line = script_reader.token_line;
     read_name(handle, project, *entry);
 
     for (;;) {
@@ -219,6 +225,11 @@ FileEntry* get_file(DosHandle handle, Project& project) {
         }
     }
 
+    if (check_state.active) {
+        const char* library = disk_state.library ? disk_state.library->name : "";
+        check_file(line, library, entry->name, entry->size);
+        groups_pass = options_pass = true;
+    }
     bool drop = alt.given > 0 && !alt.accepted;
     if (!drop) {
         if (!entry->out_name) entry->out_name = entry->name; // the project directory, same name

@@ -5,9 +5,11 @@
 #include "platform/frontend.h"
 #include "platform/video.h"
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "runtime/critical_error.h"
 #include "script/arguments.h"
 #include "script/blocks.h"
+#include "script/check_script.h"
 #include "script/compiler.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
@@ -42,6 +44,7 @@ void write_text(const char* text) {
 }
 
 void pause_for_key() {
+    if (check_state.active) return;
     write_text("\nPress any key to continue ...");
     int key = get_key();
     if (key == 0) get_key(); // the scan code of a key without a character
@@ -117,6 +120,7 @@ void read_execute(DosHandle handle, Project& project, std::string& program, std:
 void execute(DosHandle handle, Project& project) {
     std::string program, arguments;
     read_execute(handle, project, program, arguments);
+    if (check_state.active) return; // a check starts nothing
     prepare_launch();
     restore_vectors();
     std::string file = find_program(program);
@@ -150,6 +154,43 @@ void finish_goto(DosHandle handle, Project& project) {
     jump_to_label(handle, *label, false);
 }
 
+// One item of the closing block: a character of text, a label or a statement; true at @EndFinish.
+bool finish_item(DosHandle handle, Project& project) {
+    bool line_start = script_reader.line_start != 0;
+    int ch = readch(handle, 1);
+    if (ch == -1) syntax_unexpected("end of file");
+    if (ch != '@') {
+        if (line_start && is_letter(ch)) {
+            unreadch(ch);
+            if (get_token(handle, project, 1) == kTokLabel)
+                record_label(handle, project, lexer.token_text);
+            else
+                write_text(lexer.token_text);
+            return false;
+        }
+        wputc(ch);
+        return false;
+    }
+    unreadch(ch);
+    int code = get_token(handle, project, 1);
+    switch (code) {
+    case kTokEndFinish: clear_window(); return true;
+    case kTokPause: pause_for_key(); break;
+    case kTokExecute: execute(handle, project); break;
+    case kTokGoto:
+        if (check_state.active)
+            check_goto(handle);
+        else
+            finish_goto(handle, project);
+        break;
+    default:
+        if (general_statement(handle, project, code, 1)) break;
+        if (conditional(handle, project, code)) break;
+        report_unexpected(code);
+    }
+    return false;
+}
+
 } // namespace
 
 void set_exec_replace(ExecReplace replace) {
@@ -164,32 +205,10 @@ void run_finish(DosHandle& handle, Project& project, void (*close_codec)()) {
     resume_after_finish(handle);
     ++script_reader.allowance;
     for (;;) {
-        bool line_start = script_reader.line_start != 0;
-        int ch = readch(handle, 1);
-        if (ch == -1) syntax_unexpected("end of file");
-        if (ch != '@') {
-            if (line_start && is_letter(ch)) {
-                unreadch(ch);
-                if (get_token(handle, project, 1) == kTokLabel)
-                    record_label(handle, project, lexer.token_text);
-                else
-                    write_text(lexer.token_text);
-                continue;
-            }
-            wputc(ch);
-            continue;
-        }
-        unreadch(ch);
-        int code = get_token(handle, project, 1);
-        switch (code) {
-        case kTokEndFinish: clear_window(); return;
-        case kTokPause: pause_for_key(); break;
-        case kTokExecute: execute(handle, project); break;
-        case kTokGoto: finish_goto(handle, project); break;
-        default:
-            if (general_statement(handle, project, code, 1)) break;
-            if (conditional(handle, project, code)) break;
-            report_unexpected(code);
+        try {
+            if (finish_item(handle, project)) return;
+        } catch (const CheckProblem&) {
+            if (!check_resume(handle)) return;
         }
     }
 }

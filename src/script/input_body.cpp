@@ -1,7 +1,9 @@
 #include "script/input_body.h"
 
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/blocks.h"
+#include "script/check_script.h"
 #include "script/compiler.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
@@ -40,6 +42,10 @@ int body_token(DosHandle handle, Project& project) {
 }
 
 bool body_statement(DosHandle handle, Project& project, int code) {
+    if (code == kTokGoto && check_state.active) {
+        check_goto(handle);
+        return false;
+    }
     if (code == kTokGoto) {
         unget_token(code);
         return true;

@@ -108,7 +108,9 @@ int read_operator(DosHandle handle, int c) {
 
 } // namespace
 
-int get_token(DosHandle handle, Project& project, int substitute) {
+namespace {
+
+int next_token(DosHandle handle, Project& project, int substitute) {
     for (;;) {
         if (lexer.pending) {
             lexer.pending = false;
@@ -116,6 +118,7 @@ int get_token(DosHandle handle, Project& project, int substitute) {
         }
         lexer.token_text[0] = 0;
         skip_white(handle);
+        script_reader.token_line = script_reader.line;
         bool at_line_start = script_reader.line_start != 0;
         int c = readch(handle, 1);
         if (c == -1) return kTokEnd;
@@ -147,6 +150,14 @@ int get_token(DosHandle handle, Project& project, int substitute) {
         }
         return read_operator(handle, c);
     }
+}
+
+} // namespace
+
+int get_token(DosHandle handle, Project& project, int substitute) {
+    lexer.last_code = kTokEnd;
+    lexer.last_code = next_token(handle, project, substitute);
+    return lexer.last_code;
 }
 
 void unget_token(int code) {

@@ -16,6 +16,7 @@ struct LexerState {
     int32_t token_number;
     int pending_code;
     bool pending;
+    int last_code; // the code get_token returned last (a check resumes by it)
 };
 extern LexerState lexer;
 

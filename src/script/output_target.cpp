@@ -2,6 +2,7 @@
 
 #include "files/drive_table.h"
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/blocks.h"
 #include "script/disk_state.h"
 #include "script/input_drive.h"
@@ -161,6 +162,8 @@ void parse_out(DosHandle handle, Project& project, FileEntry& entry) {
         } else if (path_char(c)) {
             out.add(c);
         } else {
+            if (check_state.active && out.n == 0 && (c == ' ' || c == '\t'))
+                check_hint(script_reader.line, "the path follows @Out without a blank, as in @OutBIN\\*.*");
             unreadch(c);
             break;
         }
@@ -192,7 +195,8 @@ void parse_out(DosHandle handle, Project& project, FileEntry& entry) {
         target = path[0];
     }
 
-    if (!drive_is_present(target)) missing_drive(target);
+    // A check runs on the publisher's machine, whose drives are not the end user's.
+    if (!drive_is_present(target) && !check_state.active) missing_drive(target);
     int index = to_upper(target) - 'A';
     settle_disk_type(project, index);
     if (!drive_is_fixed(index) && !requires_hard_disk())

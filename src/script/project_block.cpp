@@ -1,5 +1,7 @@
+#include "runtime/check_mode.h"
 #include "script/assign.h"
 #include "script/blocks.h"
+#include "script/check_script.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/reader.h"
@@ -63,7 +65,13 @@ bool define_project(DosHandle handle, Project& project) {
         case kTokVerify: project.flags |= kProjectVerify; break;
         case kTokTerse: project.flags |= kProjectTerse; break;
         case kTokRequires: space_requirement(handle, project); break;
-        case kTokGoto: unget_token(code); return true;
+        case kTokGoto:
+            if (check_state.active) {
+                check_goto(handle);
+                break;
+            }
+            unget_token(code);
+            return true;
         case kTokEndProject: check_complete(project); return false;
         case kTokEnd: syntax_expected("@ENDPROJECT");
         default:

@@ -1,6 +1,7 @@
 #include "script/reader.h"
 
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "runtime/critical_error.h"
 #include "script/variables.h"
 #include "ui/prompts.h"
@@ -113,7 +114,10 @@ int readch_counting(ReaderState& r, DosHandle handle, int comments, bool& counte
 void script_place(const char** file, unsigned long* line) {
     const Variable* name = find_var("@SCRIPTFILE");
     *file = name && name->text ? name->text : "";
-    *line = static_cast<unsigned long>(script_reader.line);
+    // The line being read, which a keyword's look-ahead may already have moved past; a check names
+    // the line where the offending token began.
+    *line = static_cast<unsigned long>(
+        check_state.active && script_reader.token_line ? script_reader.token_line : script_reader.line);
 }
 
 } // namespace
@@ -124,6 +128,7 @@ void reader_prepare(ReaderState& r) {
     r.position = 0;
     r.fill = 0;
     r.line = 1;
+    r.token_line = 0;
     r.allowance = kStartAllowance;
     r.line_start = 1;
 }
@@ -228,5 +233,6 @@ void reader_reset(ReaderState& r) {
     r.position = 0;
     r.fill = 0;
     r.line = 0;
+    r.token_line = 0;
     r.allowance = kResetAllowance;
 }

@@ -25,6 +25,7 @@ struct ReaderState {
     uint32_t line;       // the line being read
     uint16_t line_start; // 1 when the last character delivered was a line break
     char* peek_buffer;   // kPeekBufferSize bytes, tag "peek_next"
+    uint32_t token_line; // where the lexer's last token began (the check names that line)
 };
 
 extern ReaderState script_reader;

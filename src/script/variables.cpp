@@ -1,6 +1,8 @@
 #include "script/variables.h"
 
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
+#include "script/check_script.h"
 #include "script/reader.h"
 #include "ui/reports.h"
 
@@ -58,7 +60,12 @@ Variable* find_var(const char* name) {
 
 Variable* lookup_var(Project& project, DosHandle handle, const char* name, int evaluate) {
     Variable* var = find_var(name);
-    if (var && evaluate && (var->flags & kVarFunction) && var->handler) var->handler(project, handle, *var);
+    if (var && evaluate && (var->flags & kVarFunction) && var->handler) {
+        if (check_state.active)
+            check_skip_arguments(handle); // a check runs no built-in
+        else
+            var->handler(project, handle, *var);
+    }
     return var;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/edit_line.h"
 
 #include "platform/video.h"
+#include "runtime/check_mode.h"
 #include "ui/key_reader.h"
 #include "ui/save_stack.h"
 #include "ui/screen.h"
@@ -250,6 +251,7 @@ int edit_line(int row, int column, int max_length, char fill, char* buffer, int 
 int input_field(char* prompt, char* buffer, int max_length, int char_class) {
     Window* box = window_record(input_box);
     if (!box) return kEsc;
+    if (check_state.active) return 13; // a check asks nothing: the field keeps its text
     if (std::strlen(prompt) > 72) prompt[72] = 0;
     int w = 40;
     int prompt_length = static_cast<int>(std::strlen(prompt));

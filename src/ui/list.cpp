@@ -1,6 +1,7 @@
 #include "ui/list.h"
 
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "ui/key_reader.h"
 #include "ui/prompts.h"
 #include "ui/save_stack.h"
@@ -176,6 +177,7 @@ void list_marks_clear() {
 int list_choose(char** items, int top, int left, int bottom, int right, int last, int preselected,
                 int checkbox) {
     if (last < 0) return -1;
+    if (check_state.active) return preselected; // a check asks nothing
     if (!scr_push(top - 1, left - 1, bottom + 1, right + 1)) diag_stop(scr_push_error());
     hide_cursor();
     ListRun l{items, top, left, bottom, right, last, checkbox != 0, bottom - top, 0, preselected};

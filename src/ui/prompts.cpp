@@ -2,8 +2,10 @@
 
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "runtime/check_mode.h"
 #include "runtime/exit_hooks.h"
 #include "ui/key_reader.h"
+#include "ui/reports.h"
 #include "ui/save_stack.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -57,6 +59,10 @@ void beep() {
 } // namespace
 
 int ask_yes_no(int box) {
+    if (check_state.active) {
+        clear_box(box);
+        return 1;
+    }
     show(box);
     int key = 0;
     for (;;) {
@@ -69,6 +75,10 @@ int ask_yes_no(int box) {
 }
 
 void ask_retry_abort(int box) {
+    if (check_state.active) {
+        clear_box(box);
+        check_stop("the run would stop here with a question the check cannot answer");
+    }
     wputs(box, "Do you want to Retry or Abort (R/A)?");
     show(box);
     for (;;) {
@@ -81,6 +91,10 @@ void ask_retry_abort(int box) {
 }
 
 int ask_abort_retry_ignore(int box) {
+    if (check_state.active) {
+        clear_box(box);
+        check_stop("the run would stop here with a question the check cannot answer");
+    }
     wputs(box, "Do you want to Abort, Retry, or Ignore (A/R/I)?");
     show(box);
     int result = 0;
@@ -102,6 +116,10 @@ int ask_abort_retry_ignore(int box) {
 }
 
 void ask_ok_cancel(int box) {
+    if (check_state.active) {
+        clear_box(box);
+        check_stop("the run would stop here with a question the check cannot answer");
+    }
     wputs(box, "Continue installation: Ok or Cancel (O/C)?");
     show(box);
     for (;;) {
@@ -114,6 +132,10 @@ void ask_ok_cancel(int box) {
 }
 
 void wait_for_esc(int box) {
+    if (check_state.active) {
+        clear_box(box);
+        return;
+    }
     wputs(box, "Press the [Esc] key...");
     show(box);
     while (get_key() != kEsc) beep();
@@ -121,6 +143,10 @@ void wait_for_esc(int box) {
 }
 
 int show_and_wait(int box) {
+    if (check_state.active) {
+        clear_box(box);
+        return '\r';
+    }
     Window* w = window_record(box);
     char* title = nullptr;
     if (w && box == error_box) {
@@ -137,6 +163,7 @@ int show_and_wait(int box) {
 }
 
 void pause_prompt() {
+    if (check_state.active) return;
     int row = 0, col = 0;
     get_cursor(row, col);
     row += 1;
@@ -152,6 +179,7 @@ void pause_prompt() {
 }
 
 int poll_escape() {
+    if (check_state.active) return 0;
     if (!bios_key_ready(nullptr)) return 0;
     if (get_key() != kEsc) return 0;
     wputs(question_box, "Do you wish to abort the installation (Y/N)?");
@@ -162,6 +190,7 @@ int poll_escape() {
 void terminate_run(uint8_t box_choice) {
     int box = box_choice ? error_box : notice_box;
     clear_box(box);
+    if (check_state.active) check_stop("the run would end here");
     wputs(box, "Execution terminated.");
     wputs(box, "Press any key to return to the operating system ...");
     show(box);

@@ -1,5 +1,6 @@
 #include "ui/reports.h"
 
+#include "runtime/check_mode.h"
 #include "runtime/exit_hooks.h"
 #include "ui/prompts.h"
 #include "ui/window.h"
@@ -7,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,8 +43,20 @@ void box_message(int box, const char* text) {
     }
 }
 
+unsigned long report_line() {
+    const char* name = "";
+    unsigned long line = 0;
+    if (script_place) script_place(&name, &line);
+    return line;
+}
+
 [[noreturn]] void syntax_report(const char* verdict, const char* format, va_list args) {
     char text[kSyntaxErrorSize];
+    if (check_state.active) {
+        std::vsnprintf(text, sizeof text, format, args);
+        std::string finding = std::string("\"") + text + "\" " + verdict;
+        check_stop(finding.c_str());
+    }
     const char* name = "";
     unsigned long line = 0;
     if (script_place) script_place(&name, &line);
@@ -61,6 +75,12 @@ void box_message(int box, const char* text) {
 }
 
 } // namespace
+
+// In a check the problem is noted with its line and the compiler reads on after it.
+void check_stop(const char* text) {
+    check_note(report_line(), text);
+    throw CheckProblem{};
+}
 
 void report_lines(const char* const* lines, int count) {
     for (int i = 0; i < count; ++i) {
@@ -83,6 +103,7 @@ void script_error(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    if (check_state.active) check_stop(text);
     box_message(error_box, text);
     wait_for_esc(error_box);
     end_process(1);

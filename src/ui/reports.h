@@ -17,6 +17,9 @@ void script_notice(const char* format, ...) __attribute__((format(printf, 1, 2))
 [[noreturn]] void syntax_unexpected(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void syntax_expected(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// During a check (runtime/check_mode.h): notes the problem at the reader's line and throws CheckProblem.
+[[noreturn]] void check_stop(const char* text);
+
 constexpr int kScriptErrorSize = 500;
 constexpr int kSyntaxErrorSize = 600;
 

@@ -33,7 +33,8 @@ class CompiledRun : public ::testing::Test {
     tooltest::Scratch s;
 
     // Joins the installer, the script and a one-file library into c/INSTALL.EXE and runs it on a PC
-    // whose C: is c/; the exit status.
+    // whose C: is c/; the exit status. The scripts are joined as they are, problems and all: what the
+    // run makes of them is under test.
     // Further members of the library (files in the scratch folder) and lines of the profile's [dos].
     std::vector<std::string> members;
     std::string dos_lines;
@@ -45,8 +46,9 @@ class CompiledRun : public ::testing::Test {
         std::string files = s.path("README.TXT");
         for (const std::string& m : members) files += " " + s.path(m);
         EXPECT_EQ(run(tool("redlib") + " create " + s.path("SETUP.RED") + " " + files).status, 0);
-        tooltest::Result joined = run(tool("bindler") + " " + tool("pakvero") + " " + s.path("SETUP.DAT") +
-                                      " " + s.path("SETUP.RED") + " " + s.path("c/INSTALL.EXE"));
+        tooltest::Result joined =
+            run(tool("bindler") + " --force " + tool("pakvero") + " " + s.path("SETUP.DAT") + " " +
+                s.path("SETUP.RED") + " " + s.path("c/INSTALL.EXE"));
         EXPECT_EQ(joined.status, 0) << joined.output;
         tooltest::write_text(s.path("pc.toml"), "[dos]\nstart = \"C:\\\\\"\n" + dos_lines +
                                                     "\n[drives.C]\npath = \"c\"\nkind = \"fixed\"\n");

@@ -30,8 +30,9 @@ struct InstallFromTools : InstallTest {
         ASSERT_EQ(
             tooltest::run(tooltest::tool("redlib") + " create " + s.path("SETUP.RED") + " " + files).status,
             0);
+        // The script is never compiled here: it is joined unchecked.
         std::ofstream(s.path("SETUP.SCR")) << "@Project\r\n";
-        ASSERT_EQ(tooltest::run(tooltest::tool("bindler") + " " + tooltest::tool("pakvero") + " " +
+        ASSERT_EQ(tooltest::run(tooltest::tool("bindler") + " --force " + tooltest::tool("pakvero") + " " +
                                 s.path("SETUP.SCR") + " " + s.path("SETUP.RED") + " " +
                                 dir.sub("a/SETUP.EXE"))
                       .status,

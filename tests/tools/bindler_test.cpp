@@ -66,7 +66,8 @@ bool holds(const std::vector<uint8_t>& v, const char* text, size_t size) {
 class Bindler : public ::testing::Test {
   protected:
     Scratch s;
-    std::string script = "@DefineProject\r\n@Name = \"Demo\"\r\n@EndProject\r\n";
+    std::string script = "@DefineProject\r\n@Name = \"Demo\"\r\n@Version = \"1.0\"\r\n@OutDrive = "
+                         "C\r\n@Subdir = \"\\\\DEMO\"\r\n@EndProject\r\n";
     void SetUp() override {
         write_bytes(s.path("PAKVERO.EXE"), fake_installer());
         write_text(s.path("PAKVERO.DAT"), script);
@@ -94,11 +95,11 @@ TEST_F(Bindler, JoinsImageHeaderScriptAndLibrary) {
     EXPECT_TRUE(holds(out, "original name of SETUP.EXE\0\0\0\0", 30));
     EXPECT_TRUE(holds(out, "12345678\0.EXE", 14)); // the recogniser stays
 
-    ASSERT_EQ(script.size(), 45u);
+    ASSERT_EQ(script.size(), 98u);
     const std::string header(out.begin() + 4000, out.begin() + 4019);
-    EXPECT_EQ(header, "@ScriptSize 00064\n\r");
-    EXPECT_EQ(std::string(out.begin() + 4019, out.begin() + 4064), script);
-    EXPECT_TRUE(std::equal(lib.begin(), lib.end(), out.begin() + 4064)); // N bytes after the "@"
+    EXPECT_EQ(header, "@ScriptSize 00117\n\r");
+    EXPECT_EQ(std::string(out.begin() + 4019, out.begin() + 4117), script);
+    EXPECT_TRUE(std::equal(lib.begin(), lib.end(), out.begin() + 4117)); // N bytes after the "@"
 }
 
 TEST_F(Bindler, EightCharacterNameFillsTheField) {
@@ -160,7 +161,8 @@ TEST_F(Bindler, RedlibReadsTheLibraryOfACombinedFile) {
     ASSERT_EQ(bindler("SETUP.EXE", "PAKVERO.EXE", "PAKVERO.DAT", "P.RED").status, 0);
     const Result listed = run(tool("redlib") + " list " + s.path("SETUP.EXE"));
     EXPECT_EQ(listed.status, 0) << listed.output;
-    EXPECT_NE(listed.output.find("Library appended at offset 4064"), std::string::npos) << listed.output;
+    const std::string offset = std::to_string(4000 + 19 + script.size());
+    EXPECT_NE(listed.output.find("Library appended at offset " + offset), std::string::npos) << listed.output;
     EXPECT_NE(listed.output.find("README.TXT"), std::string::npos);
     EXPECT_NE(listed.output.find("NOTES.DOC"), std::string::npos);
     const Result tested = run(tool("redlib") + " test " + s.path("SETUP.EXE"));

@@ -1,0 +1,28 @@
+// A publisher's check of the script: the compiler reads every line, runs nothing and asks nothing;
+// a report that would end the run notes the problem with its line instead, and the compiler takes up
+// reading again after it. The findings go to the joining tool (platform/check_report.h).
+#pragma once
+
+#include <cstdint>
+
+struct CheckState {
+    bool active;
+    unsigned long problems;
+    // A hint for the next problem noted on this line of the reader (0 for none).
+    unsigned long hint_line;
+    char hint[120];
+};
+extern CheckState check_state;
+
+// Thrown by a report during a check, caught where the compiler goes on reading.
+struct CheckProblem {};
+
+// The reader counts the combined file's header line before the script: the publisher's line is one less.
+unsigned long publisher_line(unsigned long reader_line);
+
+// One problem at a line of the reader; the hint left for that line goes with it.
+void check_note(unsigned long reader_line, const char* text);
+// A hint for a problem that may follow on the same line (a blank after @Out, ...).
+void check_hint(unsigned long reader_line, const char* hint);
+// A @File entry as declared: its library, its name (wildcards allowed) and its @Size (0 when none).
+void check_file(unsigned long reader_line, const char* library, const char* name, uint32_t size);

@@ -1,0 +1,97 @@
+#include "script/check_script.h"
+
+#include "runtime/check_mode.h"
+#include "script/compiler.h"
+#include "script/lexer.h"
+#include "script/reader.h"
+#include "script/variables.h"
+#include "ui/reports.h"
+
+#include <cstdio>
+#include <string>
+
+ScriptCheck script_check{};
+
+void check_goto(DosHandle handle) {
+    ScriptCheck& s = script_check;
+    uint32_t line = script_reader.token_line;
+    std::string written;
+    std::string name = read_goto_name(handle, written);
+    if (s.goto_count >= kCheckGotos) return;
+    CheckGoto& g = s.gotos[s.goto_count++];
+    std::snprintf(g.name, sizeof g.name, "%s", name.c_str());
+    std::snprintf(g.written, sizeof g.written, "%s", written.c_str());
+    g.line = line;
+}
+
+bool check_resume(DosHandle handle) {
+    lexer.pending = false;
+    for (;;) {
+        int c = readch(handle, 1);
+        if (c == -1) return false;
+        if (c == '\n') return true;
+    }
+}
+
+void check_skip_to(DosHandle handle, Project& project, int closing) {
+    for (;;) {
+        try {
+            int code = get_token(handle, project, 0);
+            if (code == kTokEnd || code == closing) return;
+            if (closing == kTokEndDisplay && code == kTokEndWelcome) return;
+        } catch (const CheckProblem&) {
+            if (!check_resume(handle)) return;
+        }
+    }
+}
+
+void check_if_opened() {
+    ScriptCheck& s = script_check;
+    if (s.if_depth < kCheckIfDepth) s.if_lines[s.if_depth] = script_reader.token_line;
+    ++s.if_depth;
+}
+
+void check_if_closed() {
+    ScriptCheck& s = script_check;
+    if (s.if_depth == 0) check_stop("\"@EndIf\" was not expected: no @If is open");
+    --s.if_depth;
+}
+
+void check_script_end() {
+    ScriptCheck& s = script_check;
+    for (int i = 0; i < s.goto_count; ++i) {
+        const CheckGoto& g = s.gotos[i];
+        Variable* label = find_var(g.name);
+        if (!label || label->type != kVarLabel) {
+            char text[96];
+            std::snprintf(text, sizeof text, "@Goto label \"%s\" not found", g.written);
+            check_note(g.line, text);
+        }
+    }
+    for (int i = s.if_depth > kCheckIfDepth ? kCheckIfDepth : s.if_depth; i-- > 0;)
+        check_note(s.if_lines[i], "@If is not closed by @EndIf");
+    s.if_depth = 0;
+}
+
+void check_skip_arguments(DosHandle handle) {
+    int c = skip_white(handle);
+    if (c != '(') return;
+    int depth = 0;
+    bool quoted = false;
+    for (;;) {
+        c = readch(handle, 0);
+        if (c == -1 || (quoted && c == '\n')) syntax_expected(")");
+        if (quoted) {
+            if (c == '\\')
+                readch(handle, 0);
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            return;
+        }
+    }
+}

@@ -1,0 +1,41 @@
+// What the compiler does differently in a check of the script (runtime/check_mode.h): every branch of
+// an @If is read, @Goto is noted instead of taken, and after a problem reading takes up again at the
+// next line. At the end the names that @Goto gave must be labels and every @If must be closed.
+#pragma once
+
+#include "platform/dos.h"
+#include "records/project.h"
+
+#include <cstdint>
+
+constexpr int kCheckIfDepth = 64;
+constexpr int kCheckGotos = 256;
+
+struct CheckGoto {
+    char name[48]; // the label's variable name
+    char written[40];
+    uint32_t line;
+};
+
+struct ScriptCheck {
+    int if_depth;
+    uint32_t if_lines[kCheckIfDepth]; // where each open @If began
+    int goto_count;
+    CheckGoto gotos[kCheckGotos];
+};
+extern ScriptCheck script_check;
+
+// Reads the label name after @Goto and notes it; the reader stays where it is.
+void check_goto(DosHandle handle);
+// After a problem: forgets a pushed-back token and reads to the end of the line. False at the end of
+// the input.
+bool check_resume(DosHandle handle);
+// Reads on, running nothing, to the keyword closing; problems on the way are passed over.
+void check_skip_to(DosHandle handle, Project& project, int closing);
+// An @If opens (line), an @EndIf closes; one without an open @If is a problem.
+void check_if_opened();
+void check_if_closed();
+// The problems only the whole script shows: a @Goto to no label, an @If never closed.
+void check_script_end();
+// Past a built-in's argument list without calling it: a check runs nothing.
+void check_skip_arguments(DosHandle handle);
