@@ -2,8 +2,10 @@
 // recorded here; the editors apply them after the installation.
 #include "records/sysfile_changes.h"
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/arguments.h"
 #include "script/blocks.h"
+#include "script/check_script.h"
 #include "script/compiler.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
@@ -146,7 +148,13 @@ bool set_autoexec(DosHandle handle, Project& project) {
         case kTokSetAppend:
         case kTokSetPrepend: add_set_var(handle, project, changes, code); break;
         case kTokTerse: changes.flags &= uint8_t(~kChangesVerbose); break;
-        case kTokGoto: unget_token(code); return true;
+        case kTokGoto:
+            if (check_state.active) {
+                check_goto(handle);
+                break;
+            }
+            unget_token(code);
+            return true;
         case kTokEndAutoexec: return false;
         default:
             if (is_mode(code)) {
@@ -182,7 +190,13 @@ bool set_config(DosHandle handle, Project& project) {
         case kTokLastDrive: set_lastdrive(handle, changes); break;
         case kTokDevice: add_device(handle, project, changes, devices); break;
         case kTokTerse: changes.flags &= uint8_t(~kChangesVerbose); break;
-        case kTokGoto: unget_token(code); return true;
+        case kTokGoto:
+            if (check_state.active) {
+                check_goto(handle);
+                break;
+            }
+            unget_token(code);
+            return true;
         case kTokEndConfig: return false;
         default:
             if (is_mode(code)) {
