@@ -20,6 +20,7 @@
 #include "script/finish.h"
 #include "script/script_file.h"
 #include "script/variables.h"
+#include "sysfiles/startup_editors.h"
 #include "ui/break_handler.h"
 #include "ui/frame.h"
 #include "ui/screen.h"
@@ -119,7 +120,8 @@ int pakvero_main(int argc, char** argv) {
         // The phase closes the combined file once it has read the library; the closing block reopens it.
         if (install_input() != run.script) run.script = kNoHandle;
     }
-    // The AUTOEXEC.BAT and CONFIG.SYS editors join here, when the Project has changes for them.
+    if (run.project->autoexec_changes) edit_autoexec(*run.project);
+    if (run.project->config_changes) edit_config(*run.project);
     run_finish(run.script, *run.project, codec_close);
 
     if (run.script != kNoHandle) {
