@@ -2,18 +2,18 @@
 
 #include "platform/dos_state.h"
 #include "platform/drive.h"
-#include "platform/drive_table.h"
 #include "platform/frontend.h"
+#include "platform/host_program.h"
+#include "platform/host_tree.h"
 #include "platform/machine.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -51,9 +51,9 @@ bool prepare_place(Command& c) {
     return true;
 }
 
-bool prepare(const char* command, Command& c) {
-    if (!prepare_place(c)) return false;
-    // The interpreter's own words, then the command as one argument.
+// The interpreter's own words, then the command line as one argument; interactive, only the first
+// word, the interpreter itself.
+bool prepare_interpreter(const std::string& line, bool interactive, Command& c) {
     const std::string& interpreter = machine().command_interpreter;
     size_t start = 0;
     while (start < interpreter.size()) {
@@ -63,32 +63,11 @@ bool prepare(const char* command, Command& c) {
         start = end + 1;
     }
     if (c.args.empty()) return false;
-    c.args.push_back(command ? command : "");
+    if (interactive)
+        c.args.resize(1);
+    else
+        c.args.push_back(line);
     return true;
-}
-
-// What the host can start: an ELF file or a "#!" script.
-bool is_host_program(const std::string& host) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char magic[4] = {};
-    ssize_t got = read(fd, magic, sizeof magic);
-    close(fd);
-    if (got >= 2 && magic[0] == '#' && magic[1] == '!') return true;
-    return got == 4 && std::memcmp(magic,
-                                   "\x7f"
-                                   "ELF",
-                                   4) == 0;
-}
-
-// DOS has no execute permission: a program file gets the host's wherever it may be read.
-bool make_runnable(const std::string& host) {
-    if (access(host.c_str(), X_OK) == 0) return true;
-    struct stat st {};
-    if (stat(host.c_str(), &st) != 0) return false;
-    mode_t read_bits = st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
-    return chmod(host.c_str(), (st.st_mode & 07777) | (read_bits >> 2)) == 0 &&
-           access(host.c_str(), X_OK) == 0;
 }
 
 DosError exec_error(int error) {
@@ -109,55 +88,96 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return out;
 }
 
+volatile std::sig_atomic_t g_quit = 0;
+
+void on_quit(int) {
+    g_quit = 1;
+}
+
+// Waits for the child; the quit key meanwhile ends it and what it started. Polled, so that a quit
+// that comes between two looks is seen at the next one.
+bool wait_for(pid_t pid, int& status) {
+    for (;;) {
+        if (g_quit) {
+            g_quit = 0;
+            kill_process_tree(pid);
+        }
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return true;
+        if (done < 0 && errno != EINTR) return false;
+        struct timespec pause {
+            0, 20 * 1000 * 1000
+        };
+        nanosleep(&pause, nullptr);
+    }
+}
+
 } // namespace
 
-uint16_t dos_exec(const char* command) {
+uint16_t dos_exec(const char* command, const char* program) {
     dos_enter();
     Command c;
-    if (!prepare(command, c)) return kNoExitCode;
+    std::string line;
+    if (program) {
+        std::string host;
+        if (host_program_file(program, host) != DosError::None) return kNoExitCode;
+        line = shell_quoted(host);
+    }
+    line += command ? command : "";
+    bool interactive = !command && !program;
+    if (!prepare_place(c) || !prepare_interpreter(line, interactive, c)) return kNoExitCode;
     std::vector<char*> argv = pointers(c.args), envp = pointers(c.env);
+    // A failed start reaches the installer through this pipe; a started program closes it unseen.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return kNoExitCode;
     std::fflush(stdout);
     std::fflush(stderr);
     frontend_suspend();
     // Ctrl-C at the terminal is the child's; the installer waits for it, as DOS did.
     struct sigaction ignore {
-    }, old_int{}, old_quit{};
+    }, quit{}, old_int{}, old_quit{};
     ignore.sa_handler = SIG_IGN;
+    quit.sa_handler = on_quit; // no restart: the wait must see it
+    g_quit = 0;
     sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
+    sigaction(SIGQUIT, &quit, &old_quit);
     pid_t pid = fork();
     if (pid == 0) {
         sigaction(SIGINT, &old_int, nullptr);
-        sigaction(SIGQUIT, &old_quit, nullptr);
-        if (chdir(c.dir.c_str()) == 0) execvpe(argv[0], argv.data(), envp.data());
+        signal(SIGQUIT, SIG_DFL);
+        close(report[0]);
+        int error = ENOTDIR;
+        if (chdir(c.dir.c_str()) == 0) {
+            execvpe(argv[0], argv.data(), envp.data());
+            error = errno;
+        }
+        ssize_t ignored = write(report[1], &error, sizeof error);
+        (void)ignored;
         _exit(127);
     }
-    int status = 0;
-    pid_t done = -1;
-    if (pid > 0) do
-            done = waitpid(pid, &status, 0);
-        while (done < 0 && errno == EINTR);
+    close(report[1]);
+    int status = 0, error = 0;
+    bool waited = false, started = false;
+    if (pid > 0) {
+        ssize_t got = 0;
+        do got = read(report[0], &error, sizeof error);
+        while (got < 0 && errno == EINTR);
+        started = got == 0;
+        waited = wait_for(pid, status);
+    }
+    close(report[0]);
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     frontend_resume();
-    if (done < 0 || !WIFEXITED(status)) return kNoExitCode;
+    if (!started || !waited || !WIFEXITED(status)) return kNoExitCode;
     return static_cast<uint16_t>(WEXITSTATUS(status));
 }
 
 DosError dos_exec_program(const char* program, const char* name, const char* arguments) {
     dos_enter();
-    DosPath p;
-    Drive* drive = nullptr;
-    DosError e = drive_prepare(program, false, false, p, drive);
+    std::string host;
+    DosError e = host_program_file(program, host);
     if (e != DosError::None) return e;
-    DriveEntry entry{};
-    e = drive->find(p.path, entry);
-    if (e != DosError::None) return dos_fail(e);
-    if (entry.attr & (kAttrDirectory | kAttrVolume)) return dos_fail(DosError::AccessDenied);
-    std::string host = drive->host_path(p.path);
-    if (host.empty()) return dos_fail(DosError::FileNotFound);
-    if (!is_host_program(host)) return dos_fail(DosError::InvalidFormat);
-    if (!make_runnable(host)) return dos_fail(DosError::AccessDenied);
     Command c;
     if (!prepare_place(c)) return dos_fail(DosError::PathNotFound);
     c.args = {name ? name : "", arguments ? arguments : ""};

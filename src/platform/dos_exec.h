@@ -8,11 +8,14 @@
 
 constexpr uint16_t kNoExitCode = 0xFFFF;
 
-// Runs command through the profile's command interpreter ("/bin/sh -c" unless the profile says
-// otherwise) and returns its exit code, or kNoExitCode when the program could not be started, was
-// ended by a signal, or the current directory is on no reachable host folder. The terminal is given
-// to the program meanwhile.
-uint16_t dos_exec(const char* command);
+// Runs a command line through the profile's command interpreter ("/bin/sh -c" unless the profile
+// says otherwise: a POSIX shell and its option for one command). When program names a DOS program
+// file, its host file, quoted, goes before command (the rest of the line). Without either the
+// interpreter starts alone, interactive. The terminal is given to the program meanwhile; the terminal's quit
+// key (Ctrl-\) ends it and all it started. Returns the interpreter's exit code, or kNoExitCode when
+// it could not be started, was ended by a signal or by the quit key, or the current directory is on
+// no reachable host folder.
+uint16_t dos_exec(const char* command, const char* program = nullptr);
 
 // Replaces the process with the program file at the DOS path program, as the program-execute call
 // with replacement did: it receives name and arguments as its only two arguments, and no interpreter

@@ -4,13 +4,18 @@
 #include "platform/machine.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
 
+struct HeapBlock {
+    size_t charged, bytes;
+};
+
 struct Arena {
-    size_t used = 0;                          // bytes charged, headers included
-    std::unordered_map<void*, size_t> blocks; // heap block -> bytes charged
+    size_t used = 0;                             // bytes charged, headers included
+    std::unordered_map<void*, HeapBlock> blocks; // heap block -> its charge and size
 };
 
 Arena& arena() {
@@ -48,7 +53,7 @@ void* heap_calloc(size_t bytes) {
         arena_give(charged);
         return nullptr;
     }
-    arena().blocks[block] = charged;
+    arena().blocks[block] = {charged, bytes};
     return block;
 }
 
@@ -56,11 +61,26 @@ void heap_free(void* block) {
     if (!block) return;
     auto it = arena().blocks.find(block);
     if (it == arena().blocks.end()) return; // not ours: the allocator above refuses such addresses first
-    arena_give(it->second);
+    arena_give(it->second.charged);
     arena().blocks.erase(it);
     std::free(block);
 }
 
 size_t heap_free_bytes() {
     return arena_free_bytes();
+}
+
+size_t heap_used_bytes() {
+    return arena().used;
+}
+
+std::vector<uint8_t> heap_image() {
+    std::vector<uint8_t> image(arena().used, 0);
+    size_t at = 0;
+    for (const auto& [block, b] : arena().blocks) {
+        if (at + b.charged > image.size()) break;
+        std::memcpy(image.data() + at, block, b.bytes < b.charged ? b.bytes : b.charged);
+        at += b.charged;
+    }
+    return image;
 }

@@ -71,5 +71,6 @@ int closing_keyword(int code);
 void show_installing_notice(Project& project, uint8_t terse_attr);
 
 // Before a program is started (@Execute, and the launching built-ins): while save_screen_on_launch is
-// set the whole screen, the cursor and the attribute are saved.
-void prepare_launch();
+// set the whole screen, the cursor and the attribute are saved. True when they were: the caller puts
+// them back (scr_pop) when the program has ended.
+bool prepare_launch();

@@ -90,7 +90,7 @@ void show_installing_notice(Project& project, uint8_t terse_attr) {
     }
 }
 
-void prepare_launch() {
+bool prepare_launch() {
     // With the save stack full the program is started all the same; its screen is then not kept.
-    if (compiler_state.save_screen_on_launch) scr_push(0, 0, 24, 79);
+    return compiler_state.save_screen_on_launch && scr_push(0, 0, 24, 79);
 }

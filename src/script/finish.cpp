@@ -7,6 +7,7 @@
 #include "runtime/alloc.h"
 #include "runtime/check_mode.h"
 #include "runtime/critical_error.h"
+#include "runtime/program_search.h"
 #include "script/arguments.h"
 #include "script/blocks.h"
 #include "script/check_script.h"
@@ -52,36 +53,6 @@ void pause_for_key() {
     write_text("\n");
 }
 
-bool is_program_file(const std::string& path) {
-    uint8_t attr = 0;
-    return dos_get_attr(path.c_str(), attr) == DosError::None && !(attr & (kAttrDirectory | kAttrVolume));
-}
-
-// The file to run: name as given, then, for a bare name, in each directory of PATH. Empty, with the
-// DOS error recorded, when there is none.
-std::string find_program(const std::string& name) {
-    if (!name.empty() && is_program_file(name)) return name;
-    bool bare = name.find(':') == std::string::npos && name.find('\\') == std::string::npos &&
-                name.find('/') == std::string::npos;
-    if (bare && !name.empty()) {
-        const char* path = dos_getenv("PATH");
-        std::string dirs = path ? path : "";
-        size_t start = 0;
-        while (start <= dirs.size()) {
-            size_t end = dirs.find(';', start);
-            if (end == std::string::npos) end = dirs.size();
-            std::string dir = dirs.substr(start, end - start);
-            if (!dir.empty()) {
-                if (dir.back() != '\\') dir += '\\';
-                if (is_program_file(dir + name)) return dir + name;
-            }
-            start = end + 1;
-        }
-    }
-    dos_set_last_error(static_cast<uint16_t>(DosError::FileNotFound));
-    return "";
-}
-
 // The program and its argument text: ("program arguments"), ("program", "arguments") or
 // "program", "arguments".
 void read_execute(DosHandle handle, Project& project, std::string& program, std::string& arguments) {
@@ -123,7 +94,7 @@ void execute(DosHandle handle, Project& project) {
     if (check_state.active) return; // a check starts nothing
     prepare_launch();
     restore_vectors();
-    std::string file = find_program(program);
+    std::string file = find_program(program, false);
     if (!file.empty()) exec_replace(file.c_str(), program.c_str(), arguments.c_str());
     // Still here: the program could not be started.
     if (const char* text = last_error_text(nullptr)) {

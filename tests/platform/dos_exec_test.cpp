@@ -24,9 +24,26 @@ TEST_F(DosExec, RunsInTheCurrentDirectoryWithTheDosEnvironment) {
 
 TEST_F(DosExec, ProfileNamesTheInterpreter) {
     install([](MachineProfile& m) { m.command_interpreter = "/nonexistent/shell -c"; });
-    EXPECT_EQ(dos_exec("exit 0"), 127);                                  // the interpreter cannot start
+    EXPECT_EQ(dos_exec("exit 0"), kNoExitCode);                          // the interpreter cannot start
     install([](MachineProfile& m) { m.command_interpreter = "sh -c"; }); // found on the host's PATH
     EXPECT_EQ(dos_exec("exit 4"), 4);
+}
+
+TEST_F(DosExec, AProgramOnTheDrivesStandsForTheFirstWord) {
+    fs::create_directory(c.sub("BIN"));
+    put(c.sub("BIN/TOOL.BAT"), "#!/bin/sh\nprintf '%s|' \"$@\" > ARGS.TXT\nexit 6\n");
+    EXPECT_EQ(dos_exec(" one 'two three' > SHOWN.TXT", "C:\\BIN\\TOOL.BAT"), 6);
+    EXPECT_EQ(get(c.sub("ARGS.TXT")), "one|two three|"); // the rest of the line is the interpreter's
+    EXPECT_EQ(dos_exec(" x", "C:\\BIN\\NONE.BAT"), kNoExitCode);
+}
+
+// The terminal's quit key during a child that ignores it: the child and what it started end at once.
+TEST_F(DosExec, TheQuitKeyEndsAHungChild) {
+    ASSERT_EQ(dos_putenv(("INSTALLER=" + std::to_string(getpid())).c_str()), 0);
+    EXPECT_EQ(dos_exec("sh -c 'trap \"\" QUIT; kill -QUIT $INSTALLER; sleep 1; echo late > LATE.TXT'"),
+              kNoExitCode);
+    usleep(1500 * 1000); // longer than the grandchild would have slept
+    EXPECT_FALSE(fs::exists(c.sub("LATE.TXT")));
 }
 
 // In a child process: the status the program ended with, or 100 + the DOS error of a failed start.
