@@ -72,7 +72,7 @@ TEST_F(LaunchRun, ExitCodesOfTheChildren) {
     program("TWO.BAT", "sh -c 'exit 1'\nsh -c 'exit 4'");
     profile += "environment = [\"COMSPEC=C:\\\\COMMAND.COM\", \"PATH=C:\\\\DOS;C:\\\\TOOLS\"]\n";
     int status = run_script("@RA = @Spawn(\"EXIT0\")\r\n@RB = @Spawn(\"exit3 /q 'a b'\", 1, 2, 3)\r\n"
-                            "@RC = @System \"TWO.BAT\"\r\n",
+                            "@RC = @System(\"TWO.BAT\")\r\n",
                             "x\n");
     EXPECT_EQ(status, 0) << slurp(s.path("err.txt"));
     EXPECT_TRUE(shown("Results 0 3 4")) << slurp(s.path("screen.log"));
