@@ -13,7 +13,7 @@ rm -rf "$demo"
 mkdir -p "$demo/a" "$demo/c"
 "$build/redlib" create "$demo/STARS.RED" "$here/product/README.TXT" "$here/product/STARS.BAT" \
     "$here/product/MANUAL.TXT"
-"$build/bindler" "$build/pakvero" "$here/SETUP.SCR" "$demo/STARS.RED" "$demo/a/SETUP.EXE"
+"$build/bindler" "$build/pakvero-setup" "$here/SETUP.SCR" "$demo/STARS.RED" "$demo/a/SETUP.EXE"
 chmod +x "$demo/a/SETUP.EXE"
 
 export PAKVERO_DRIVES="A=$demo/a:removable,C=$demo/c"
