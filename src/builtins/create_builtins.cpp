@@ -1,6 +1,7 @@
 #include "builtins/create_builtins.h"
 
 #include "builtins/builtin_table.h"
+#include "builtins/file_functions.h"
 #include "files/drive_table.h"
 #include "platform/machine.h"
 #include "script/reader.h"
@@ -109,6 +110,7 @@ void create_builtins(Project& project, char start_drive, const char* start_dir) 
 
     create_all(project, kRunValues);
     register_function_builtins(project);
+    forget_text_files();
     // The group and option tests of conditions.
     use_selection_queries();
     create_all(project, kCompilerValues);

@@ -1,4 +1,4 @@
-// Files, directories and the environment.
+// Files, directories, text files read and written a line at a time, and the environment.
 // Handlers of function-valued built-ins: each reads its own arguments and leaves its result in self.
 #pragma once
 
@@ -19,3 +19,6 @@ void b_delete(Project& project, DosHandle handle, Variable& self);    // @DELETE
 void b_filesize(Project& project, DosHandle handle, Variable& self);  // @FILESIZE
 void b_setenv(Project& project, DosHandle handle, Variable& self);    // @SETENV
 void b_getenv(Project& project, DosHandle handle, Variable& self);    // @GETENV
+
+// Forgets the files @WRITE and @READLN remember, and @READLN's variable: the state of a new run.
+void forget_text_files();

@@ -216,6 +216,22 @@ int32_t file_size(const char* path) {
     return static_cast<int32_t>(record.size);
 }
 
+bool full_name(const char* path, char out[128]) {
+    if (dos_truename(path ? path : "", out) == DosError::None) return true;
+    dos_set_last_error(0);
+    return false;
+}
+
+bool same_entry(const char* a, const char* b) {
+    char full_a[128], full_b[128];
+    return full_name(a, full_a) && full_name(b, full_b) && std::strcmp(full_a, full_b) == 0;
+}
+
+bool is_drive_root(const char* path) {
+    char full[128];
+    return full_name(path, full) && std::strlen(full) == 3;
+}
+
 int EGetCWD(char** out, char* buffer, uint16_t size, const char* caption) {
     if (size == 0) return 1;
     char dir[64];

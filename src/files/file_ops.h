@@ -38,6 +38,13 @@ uint32_t s_get_ftime(DosHandle handle); // 0 when DOS fails
 bool file_exists(const char* path);     // any entry, hidden, system and directories included
 bool is_directory(const char* path);
 int32_t file_size(const char* path); // -1 when nothing is found
+// The full name DOS gives a path ("C:\DIR\NAME.EXT", "C:\" for a root), existing or not; false when it
+// names no drive or no valid name.
+bool full_name(const char* path, char out[128]);
+// Whether two paths name one entry: their full names are equal.
+bool same_entry(const char* a, const char* b);
+// Whether the path names the root of a drive, which no directory search finds.
+bool is_drive_root(const char* path);
 
 // The current directory of the current drive as "X:\PATH", at most size - 1 characters, into buffer or,
 // without one, into a block of size bytes (tag "EGetCWD"). 0; 1 when it cannot be read and there is no

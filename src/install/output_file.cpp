@@ -1,6 +1,7 @@
 // Opening an output file: the member's overwrite rule, appending, and the directories that are missing.
 #include "files/dir_stack.h"
 #include "files/file_ops.h"
+#include "files/make_path.h"
 #include "install/install.h"
 #include "install/install_state.h"
 #include "runtime/alloc.h"
@@ -26,6 +27,10 @@ bool exists_quietly(const char* path) {
 constexpr uint16_t kCreateMode = kModeWrite | kModeCreate | kModeTruncate | kModeBinary;
 constexpr uint16_t kKeepMode = kModeWrite | kModeCreate | kModeBinary;
 constexpr uint16_t kCreatePerm = kPermRead | kPermWrite;
+
+void note_making(const char* component, void* project) {
+    display_copy_progress(*static_cast<Project*>(project), "Making: %s", component);
+}
 
 DosHandle skip(Project& project, FileEntry& entry, const char* path) {
     display_copy_progress(project, "Skipping: %s", path);
@@ -135,25 +140,9 @@ void mkpath(Project& project, int drive, const char* path) {
         wait_for_esc(error_box);
         terminate_run(1);
     }
-    ESaveCWD();
-    char* copy = nullptr;
-    EMemCalloc(&copy, 1, 200, "mkpath");
-    std::strncpy(copy, path, 199);
-    const size_t length = std::strlen(copy);
-    if (length > 0 && copy[length - 1] == '\\') copy[length - 1] = 0;
-    change_dir("\\", nullptr);
-    for (char* part = copy; part;) {
-        char* slash = std::strchr(part, '\\');
-        if (slash) *slash = 0;
-        if (part[0] && change_dir(part, nullptr) != 0) {
-            last_error_text(nullptr);
-            display_copy_progress(project, "Making: %s", part);
-            if (make_dir(part) != 0) script_error("Unable to make new directory\nDirectory: %s", part);
-            if (change_dir(part, nullptr) != 0)
-                script_error("Unable to change to new directory\nDirectory: %s", part);
-        }
-        part = slash ? slash + 1 : nullptr;
-    }
-    EMemFree(&copy);
-    ERestoreCWD();
+    char failed[200];
+    int result = make_path(path, note_making, &project, failed);
+    if (result == kMakePathCannotMake) script_error("Unable to make new directory\nDirectory: %s", failed);
+    if (result == kMakePathCannotEnter)
+        script_error("Unable to change to new directory\nDirectory: %s", failed);
 }

@@ -65,13 +65,16 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
 DosError dos_seek(DosHandle handle, int32_t offset, uint8_t origin, uint32_t& position);
 DosError dos_commit(DosHandle handle);
 
-// Names (41h, 56h, 4300h/4301h, 5700h/5701h).
+// Names (41h, 56h, 4300h/4301h, 5700h/5701h, 60h).
 DosError dos_delete(const char* path);
 DosError dos_rename(const char* from, const char* to);
 DosError dos_get_attr(const char* path, uint8_t& attr);
 DosError dos_set_attr(const char* path, uint8_t attr);
 DosError dos_get_ftime(DosHandle handle, uint16_t& date, uint16_t& time);
 DosError dos_set_ftime(DosHandle handle, uint16_t date, uint16_t time);
+// The full name DOS gives a path ("C:\DIR\NAME.EXT"), whether or not it exists: two paths name the same
+// entry when their full names are equal.
+DosError dos_truename(const char* path, char out[128]);
 
 // Directories (39h, 3Ah, 3Bh, 47h). dos_getcwd: drive 0 = default, 1 = A:; the path comes without
 // drive and leading backslash, as DOS gives it (at most 64 bytes with the NUL).

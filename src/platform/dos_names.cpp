@@ -1,10 +1,12 @@
-// Deleting, renaming and the attribute byte (41h, 56h, 4300h/4301h).
+// Deleting, renaming, the attribute byte and the full name of a path (41h, 56h, 4300h/4301h, 60h).
 #include "platform/dos.h"
 #include "platform/dos_devices.h"
 #include "platform/dos_faults.h"
 #include "platform/dos_state.h"
 #include "platform/drive.h"
 #include "platform/drive_table.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -58,4 +60,16 @@ DosError dos_set_attr(const char* path, uint8_t attr) {
     if (e != DosError::None) return e;
     if (dos_device_path(p, *drive)) return dos_fail(DosError::AccessDenied);
     return done(drive->set_attr(p.path, attr));
+}
+
+DosError dos_truename(const char* path, char out[128]) {
+    dos_enter();
+    out[0] = 0;
+    DosState& s = dos_state();
+    DosPath p;
+    DosError e = dos_make_name(path ? path : "", s.current_drive, s.cwd, false, p);
+    if (e != DosError::None) return dos_fail(e);
+    if (!drive_get(p.drive)) return dos_fail(DosError::InvalidDrive);
+    std::snprintf(out, 128, "%s", p.text().c_str());
+    return DosError::None;
 }

@@ -115,6 +115,7 @@ struct MachineProfile {
     bool coprocessor = true;
     bool enhanced_keyboard = true;
     uint8_t model_byte = 0xFC;
+    bool can_restart = true; // a jump to the reset entry restarts the PC, which ends the run
     VideoProfile video;
     std::array<uint16_t, 4> com_ports{0x3F8, 0, 0, 0};
     std::array<uint16_t, 4> lpt_ports{0x378, 0, 0, 0};

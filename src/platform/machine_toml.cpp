@@ -316,6 +316,8 @@ bool read_profile(Reader& r, const toml::table& root, MachineProfile& m, LoadNot
     std::vector<KeyRule> bios = {
         {"model_byte",
          [&](const toml::node& n, const std::string& k) { return r.number(n, k, 0, 0xFF, m.model_byte); }},
+        {"restart",
+         [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, m.can_restart); }},
     };
     std::vector<KeyRule> video = {
         {"adapter",

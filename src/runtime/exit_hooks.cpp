@@ -2,6 +2,7 @@
 
 #include "platform/process.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -17,6 +18,16 @@ ExitState& exit_state() {
     return state;
 }
 
+void run_exit_hooks() {
+    ExitState& s = exit_state();
+    // A hook that itself ends the process must not run the hooks again.
+    while (!s.hooks.empty()) {
+        void (*hook)() = s.hooks.back();
+        s.hooks.pop_back();
+        hook();
+    }
+}
+
 } // namespace
 
 void add_exit_hook(void (*hook)()) {
@@ -28,13 +39,13 @@ void clear_exit_hooks() {
 }
 
 void end_process(int status) {
-    ExitState& s = exit_state();
-    // A hook that itself ends the process must not run the hooks again.
-    while (!s.hooks.empty()) {
-        void (*hook)() = s.hooks.back();
-        s.hooks.pop_back();
-        hook();
-    }
+    run_exit_hooks();
+    host_exit(status);
+}
+
+void end_process_saying(int status, const char* line) {
+    run_exit_hooks();
+    std::fprintf(stderr, "%s\n", line);
     host_exit(status);
 }
 

@@ -9,6 +9,9 @@ void clear_exit_hooks(); // for tests
 
 // Runs the hooks, then ends the process with the status.
 [[noreturn]] void end_process(int status);
+// As end_process, with a line written to the standard error stream once the hooks have restored the
+// screen and the terminal.
+[[noreturn]] void end_process_saying(int status, const char* line);
 
 // The run's exit code (0 unless the script sets it).
 uint16_t get_exit_code();

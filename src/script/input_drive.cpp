@@ -1,4 +1,5 @@
 #include "script/input_drive.h"
+#include "script/input_list.h"
 
 #include "files/drive_table.h"
 #include "runtime/alloc.h"
@@ -152,8 +153,10 @@ bool get_out_drive(DosHandle handle, Project& project) {
         ++count;
     }
     int span = count > 10 ? 10 : count - 1;
+    int top = 5, left = 34, bottom = 5 + span, right = 45;
+    place_list(top, left, bottom, right);
     for (;;) {
-        int chosen = list_choose(items, 5, 34, 5 + span, 45, count - 1, preselected, 0);
+        int chosen = list_choose(items, top, left, bottom, right, count - 1, preselected, 0);
         if (chosen < 0) terminate_run(0);
         preselected = chosen;
         char letter = letters[chosen];

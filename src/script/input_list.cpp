@@ -27,5 +27,27 @@ int choose_item(char** items, int count, int width, const bool* checked, bool ch
     }
     int left = (80 - width) / 2;
     int span = count > 12 ? 12 : count - 1;
-    return list_choose(items, 5, left, 5 + span, left + width, count - 1, 0, checkbox ? 1 : 0);
+    int top = 5, bottom = 5 + span, right = left + width;
+    place_list(top, left, bottom, right);
+    return list_choose(items, top, left, bottom, right, count - 1, 0, checkbox ? 1 : 0);
+}
+
+namespace {
+
+// Shifts [low, high] to centre on middle, then back inside [first, last] as far as it fits.
+void centre_span(int& low, int& high, int middle, int first, int last) {
+    int size = high - low;
+    low = middle - size / 2;
+    if (low + size > last) low = last - size;
+    if (low < first) low = first;
+    high = low + size;
+}
+
+} // namespace
+
+void place_list(int& top, int& left, int& bottom, int& right) {
+    const SelectionCentre& c = selection_centre;
+    if (c.row == 0 && c.col == 0) return;
+    centre_span(top, bottom, c.row, 1, 23);
+    centre_span(left, right, c.col, 1, 78);
 }

@@ -13,3 +13,14 @@ int longest_item(char* const* items, int count);
 // Centred from row 5 on, at most 13 rows; the marks are set from checked in check-box mode. The chosen
 // index, or -1 for Esc.
 int choose_item(char** items, int count, int width, const bool* checked, bool checkbox);
+
+// Where @LOCALWINDOW centres the selection lists: a screen row 1-25 and column 1-80; 0, 0 leaves each
+// list at its own place.
+struct SelectionCentre {
+    int row = 0, col = 0;
+};
+inline SelectionCentre selection_centre;
+
+// Moves a list's rectangle so that its middle stands on the selection centre, when one is set, kept
+// inside the screen's frame (rows 1-23, columns 1-78).
+void place_list(int& top, int& left, int& bottom, int& right);

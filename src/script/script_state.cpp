@@ -3,6 +3,7 @@
 #include "script/compiler.h"
 #include "script/disk_state.h"
 #include "script/expressions.h"
+#include "script/input_list.h"
 #include "script/input_subdir.h"
 #include "script/lexer.h"
 #include "script/reader.h"
@@ -23,4 +24,5 @@ void reset_script_state() {
     reset_compiler_state();
     reset_disk_state();
     trim_dir_reset();
+    selection_centre = SelectionCentre{};
 }
