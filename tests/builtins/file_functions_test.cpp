@@ -72,6 +72,7 @@ TEST_F(FileFunctions, CopyToDirectoriesPatternsAndFiles) {
         {R"(@COPY("D:\\SRC\\A.TXT", "D:\\DOCS\\NEW.TXT  "))", {{"d/DOCS/NEW.TXT", "a"}}},
         {R"(@COPY("D:\\SRC\\?.TXT", "D:\\ONE.TXT"))", {{"d/ONE.TXT", "h"}}}, // each in turn: the last stays
         {R"(@COPY("D:\\SRC\\C.DAT", "D:\\"))", {{"d/C.DAT", "c"}}},
+        {R"(@COPY("D:\\SRC\\C.DAT", "D:*.BAK"))", {{"d/C.BAK", "c"}}}, // the drive's current directory
         {R"(@COPY("D:\\SRC\\NONE.*", "D:\\DOCS"))", {{"d/DOCS/NONE", "<none>"}}},
         {R"(@COPY("D:\\SRC\\A.TXT", "D:\\SRC\\A.TXT"))", {{"d/SRC/A.TXT", "a"}}}, // not emptied
         {R"(@COPY("D:\\SRC\\*.*", "D:\\SRC\\*.*"))", {{"d/SRC/B.TXT", "b"}}},

@@ -83,6 +83,18 @@ TEST_F(TextFiles, WriteToAFileThatCannotBeWritten) {
     EXPECT_FALSE(there("e/NEW.TXT"));
 }
 
+TEST_F(TextFiles, WriteOnAFullDiskNamesTheFilesDrive) {
+    boot("[dos]\nstart = \"C:\\\\\"\n[drives.C]\npath = \"@\"\n[drives.D]\npath = \"@/d\"\nfree = 512\n");
+    Stop stop = run(R"(@WRITE("D:\\FULL.TXT", "w", ")" + std::string(1000, 'x') + "\")\r\n");
+    EXPECT_EQ(stop.status, 1);
+    std::string all;
+    for (const std::string& line : stop.lines) all += line + "|";
+    EXPECT_NE(all.find("Unable to write file|Drive D: only has 0 bytes free, and this|"
+                       "installation program must write 1000 bytes to continue.|"),
+              std::string::npos)
+        << all;
+}
+
 TEST_F(TextFiles, ReadLinesOneAtATime) {
     put("d/AB.TXT", "A\r\nB");
     put("d/ENDS.TXT", "1\n\r2\r\r3\n\n4\r\n");
@@ -141,6 +153,11 @@ TEST_F(TextFiles, ReadLinesOneAtATime) {
 TEST_F(TextFiles, ReadLineErrors) {
     put("d/A.TXT", "a\r\n");
     const std::string long_name = "D:\\\\" + std::string(130, 'X') + "\\\\" + std::string(130, 'Y');
+    // Found under its full name, D:\A.TXT, though the name as written is too long for the line buffer.
+    std::string dotted_name = "D:\\\\";
+    for (int i = 0; i < 130; ++i) dotted_name += ".\\\\";
+    dotted_name += "A.TXT";
+
     struct Case {
         std::string call;
         std::vector<std::string> lines;
@@ -152,6 +169,10 @@ TEST_F(TextFiles, ReadLineErrors) {
         {R"(@READLN("D:\\A.TXT", "@@GETENV"))", expected(kFirstBodyLine, "A @QString variable")},
         {R"(@READLN("D:\\A.TXT", "@@NOSUCH"))", expected(kFirstBodyLine, "A @QString variable")},
         {"@READLN(\"" + long_name + "\", \"@@TEXT\")", {}}, // missing: -1 before the name is looked at
+        {"@READLN(\"" + dotted_name + "\", \"@@TEXT\")",
+         error_lines("Internal error in @ReadLn() filename too long")},
+        {R"(@READLN("D:\\A.TXT", "@@TEXT") @NUM = @READLN(, "", 255, -5))",
+         {"Error in fseek() on file D:\\A.TXT ", " @READLN", "Press the [Esc] key..."}},
     };
     for (const Case& c : cases) {
         Stop stop = run("@NUM = " + c.call + "\r\n");
@@ -163,6 +184,19 @@ TEST_F(TextFiles, ReadLineErrors) {
         EXPECT_EQ(stop.status, 1) << c.call;
         EXPECT_EQ(stop.lines, c.lines) << c.call;
     }
+}
+
+TEST_F(TextFiles, ReadLineOfAFileThatWillNotOpen) {
+    put("d/A.TXT", "a\r\n");
+    run_clean("@NUM = 1\r\n"); // the script's handle is open from here on
+    // Every other handle taken: the file is found, but DOS has no handle left to open it with.
+    std::vector<DosHandle> taken;
+    for (DosHandle h = kNoHandle; dos_open("D:\\A.TXT", kOpenRead, h) == DosError::None;) taken.push_back(h);
+    Stop stop = run(R"(@NUM = @READLN("D:\\A.TXT", "@@TEXT"))"
+                    "\r\n");
+    for (DosHandle h : taken) dos_close(h);
+    EXPECT_EQ(stop.status, 1);
+    EXPECT_EQ(stop.lines, error_lines("@READLN Could open file D:\\A.TXT "));
 }
 
 TEST_F(TextFiles, EnvironmentSetAndRead) {
