@@ -275,3 +275,42 @@ TEST_F(FileFunctions, MakeDirectoryStatus) {
 }
 
 } // namespace
+
+namespace {
+
+// A link inside D: that points out of it is no way out: whatever a built-in does through it, the file
+// outside stays as it was.
+TEST_F(FileFunctions, LinksOutOfTheDriveLeadNowhere) {
+    const std::string calls[] = {
+        R"(@WRITE("D:\\LINK.TXT", "w", "x"))",
+        R"(@WRITE("D:\\LINK.TXT", "at", "x"))",
+        R"(@COPY("D:\\LINK.TXT", "D:\\GOT.TXT"))",
+        R"(@COPY("D:\\A.TXT", "D:\\LINK.TXT"))",
+        R"(@COPY("D:\\A.TXT", "D:\\OUT\\A.TXT"))",
+        R"(@FILEATTR("D:\\LINK.TXT", "R+H+"))",
+        R"(@FILEATTR("D:\\OUT", "R+H+"))",
+        R"(@DELETE("D:\\OUT\\*.*"))",
+        R"(@RENAME("D:\\OUT\\*.*", "*.OLD"))",
+        R"(@MKDIR("D:\\OUT\\NEW"))",
+        R"(@NUM = @READLN("D:\\LINK.TXT", "@@TEXT"))",
+    };
+    for (const std::string& call : calls) {
+        clear_d();
+        put("d/A.TXT", "a");
+        std::filesystem::create_symlink(dir.sub("OUTSIDE.TXT"), dir.sub("d/LINK.TXT"));
+        std::filesystem::create_symlink(dir.path, dir.sub("d/OUT"));
+        fresh_builtins();
+        stop_of([&] { compile_script(kPrologue + call + "\r\n"); }, retry_box);
+        EXPECT_EQ(get("OUTSIDE.TXT"), "outside") << call;
+        EXPECT_FALSE(there("A.OLD")) << call;
+        EXPECT_FALSE(there("NEW")) << call;
+        EXPECT_FALSE(there("A.TXT")) << call;
+        EXPECT_EQ(std::filesystem::status(dir.sub("OUTSIDE.TXT")).permissions() &
+                      std::filesystem::perms::owner_write,
+                  std::filesystem::perms::owner_write)
+            << call;
+        EXPECT_NE(s(), "outside") << call;
+    }
+}
+
+} // namespace
