@@ -274,10 +274,6 @@ TEST_F(FileFunctions, MakeDirectoryStatus) {
     EXPECT_FALSE(there("d/NEW"));
 }
 
-} // namespace
-
-namespace {
-
 // A link inside D: that points out of it is no way out: whatever a built-in does through it, the file
 // outside stays as it was.
 TEST_F(FileFunctions, LinksOutOfTheDriveLeadNowhere) {
