@@ -412,6 +412,7 @@ void terminal_suspend() {
     TerminalState& t = tstate();
     if (!t.active) return;
     drain_stderr(t);
+    draw(t); // what the program wrote last stays in view while the child starts
     release_terminal(t);
     restore_host_stderr(t);
     t.suspended = true;

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <poll.h>
+#include <pty.h>
 #include <regex>
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,8 +34,9 @@ class LaunchRun : public ::testing::Test {
         tooltest::write_text(s.path("c/" + name), "#!/bin/sh\necho \"" + name + " $*\" >> '" +
                                                       s.path("log.txt") + "'\n" + body + "\n");
     }
-    // Runs the script's statements after the project block, then shows @RA, @RB and @RC.
-    int run_script(const std::string& statements, const std::string& keys) {
+    // Joins INSTALL.EXE: the script's statements after the project block, then a page that shows @RA,
+    // @RB and @RC; and the machine profile.
+    void join(const std::string& statements) {
         std::string script =
             "@DefineProject\r\n@Name = \"Demo\"\r\n@Version = \"1.0\"\r\n@SubDir = \"\\\\DEMO\"\r\n"
             "@OutDrive = C\r\n@EndProject\r\n"
@@ -49,6 +54,10 @@ class LaunchRun : public ::testing::Test {
                           s.path("SETUP.DAT") + " " + s.path("SETUP.RED") + " " + s.path("INSTALL.EXE"));
         EXPECT_EQ(joined.status, 0) << joined.output;
         tooltest::write_text(s.path("pc.toml"), profile + "\n" + drive_c);
+    }
+    // Runs it with the scripted front end; the exit status.
+    int run_script(const std::string& statements, const std::string& keys) {
+        join(statements);
         tooltest::write_text(s.path("keys.txt"), keys);
         std::string command =
             "cd '" + s.dir + "' && env -u PAKVERO_DRIVES PAKVERO_MACHINE=pc.toml " +
@@ -149,6 +158,79 @@ TEST_F(LaunchRun, AChildThatDeletesTheMemoryFile) {
             << log[i];
     }
     EXPECT_NE(log[2].find("FATAL ERROR: The memory file is missing!"), std::string::npos) << log[2];
+}
+
+// The terminal front end on a pseudo-terminal of 80 x 25: what the installer wrote to it. Each time
+// the output so far ends in a trigger's text, its keys are typed (once); the run ends when the installer
+// does, or is killed after ten seconds.
+struct Typing {
+    std::string after, keys;
+};
+std::string run_on_terminal(const std::string& dir, std::vector<Typing> typing) {
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(120);
+        unsetenv("PAKVERO_KEYS");
+        unsetenv("PAKVERO_SCREEN");
+        unsetenv("PAKVERO_DRIVES");
+        setenv("PAKVERO_MACHINE", "pc.toml", 1);
+        setenv("TERM", "xterm", 1);
+        execl("./INSTALL.EXE", "INSTALL.EXE", static_cast<char*>(nullptr));
+        _exit(121);
+    }
+    std::string out;
+    size_t typed = 0;
+    for (int waited = 0; waited < 10000;) {
+        struct pollfd p {
+            master, POLLIN, 0
+        };
+        if (poll(&p, 1, 50) <= 0) {
+            waited += 50;
+        } else {
+            char buffer[4096];
+            ssize_t got = read(master, buffer, sizeof buffer);
+            if (got <= 0) break;
+            out.append(buffer, static_cast<size_t>(got));
+        }
+        if (typed < typing.size() && out.find(typing[typed].after) != std::string::npos) {
+            ssize_t put = write(master, typing[typed].keys.data(), typing[typed].keys.size());
+            (void)put;
+            out += "<typed>";
+            ++typed;
+        }
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return out;
+}
+
+// The child gets the terminal and clears it; the installer's screen comes back whole (its frame is
+// drawn again), and the terminal's quit key ends a child that hangs and ignores it.
+TEST_F(LaunchRun, TheTerminalIsHandedOverAndTakenBack) {
+    const std::string kTop = "\u2584\u2584\u2584\u2584";
+    program("SHOW.BAT", "printf '\\033[2J\\033[HCHILD-WAS-HERE\\n'; sleep 0.2");
+    join("@RA = @Spawn(\"SHOW.BAT\")\r\n");
+    std::string out = run_on_terminal(s.dir, {{"Results", "x"}});
+    size_t child = out.find("CHILD-WAS-HERE");
+    ASSERT_NE(child, std::string::npos) << out;
+    EXPECT_NE(out.find(kTop), std::string::npos);
+    EXPECT_LT(out.find(kTop), child); // drawn before
+    EXPECT_NE(out.find(kTop, child), std::string::npos) << out.substr(child);
+    EXPECT_NE(out.find("Results", child), std::string::npos) << out.substr(child);
+    EXPECT_NE(out.find("<typed>", child), std::string::npos); // the run went on to its last page
+
+    program("HANG.BAT", "trap '' QUIT\necho HANGING\nsleep 30");
+    join("@RA = @Spawn(\"HANG.BAT\")\r\n");
+    out = run_on_terminal(s.dir, {{"HANGING", "\x1c"}, {"Results", "x"}});
+    child = out.find("HANGING");
+    ASSERT_NE(child, std::string::npos) << out;
+    EXPECT_NE(out.find("Results", child), std::string::npos) << out.substr(child);
+    EXPECT_NE(out.find("-1", child), std::string::npos) << out.substr(child);
 }
 
 } // namespace
