@@ -16,6 +16,7 @@
 #include "runtime/alloc.h"
 #include "runtime/critical_error.h"
 #include "runtime/exit_hooks.h"
+#include "runtime/run_record.h"
 #include "script/compiler.h"
 #include "script/finish.h"
 #include "script/script_file.h"
@@ -88,6 +89,7 @@ int pakvero_main(int argc, char** argv) {
     frontend_start();
     check_state = CheckState{};
     check_state.active = check_requested();
+    record_event("start", {dos_field("program", dos_program_path())});
 
     run.program_path = keep_program_path();
     run.start_directory = read_start_directory();

@@ -2,6 +2,7 @@
 #include "codec/press.h"
 #include "files/file_ops.h"
 #include "install/install.h"
+#include "install/install_record.h"
 #include "install/install_state.h"
 #include "ui/prompts.h"
 #include "ui/reports.h"
@@ -51,6 +52,7 @@ void expand(Project& project, DiskDef* /*disk*/, FileEntry& entry, DosHandle inp
         display_copy_progress(project, "      Skipping: %s\n", entry.name);
         entry.flags |= kEntrySkipped;
         s_close(&output, path, "expand");
+        record_skipped(path, "damaged in the library");
         s_seek(input, start + static_cast<int32_t>(entry.size2), kSeekSet, entry.name, "expand");
         return;
     }
@@ -62,4 +64,5 @@ void expand(Project& project, DiskDef* /*disk*/, FileEntry& entry, DosHandle inp
         check_file_crc(project, entry, check, 1, path);
         s_close(&check, path, "expand 2");
     }
+    record_written(entry, path);
 }

@@ -4,6 +4,7 @@
 
 #include "files/drive_table.h"
 #include "files/file_ops.h"
+#include "install/install_record.h"
 #include "install/install_state.h"
 #include "install/output_path.h"
 #include "install/read_lib.h"
@@ -238,6 +239,7 @@ int flushram(Project& project, FileEntry* first) {
             check_file_crc(project, *copy, check, 1, path);
             s_close(&check, path, "flushram");
         }
+        record_written(*copy, path);
     }
     return 1;
 }

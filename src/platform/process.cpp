@@ -1,7 +1,10 @@
 #include "platform/process.h"
 
+#include "platform/run_log.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 bool g_exit_trap = false;
@@ -12,6 +15,8 @@ void set_exit_trap(bool throw_instead) {
 }
 
 void host_exit(int status) {
+    // Every way out passes here, the key script running out included: the record ends with it.
+    run_log_line("{\"event\":\"end\",\"status\":" + std::to_string(status) + "}");
     std::fflush(stdout);
     std::fflush(stderr);
     if (g_exit_trap) throw HostExit{status};

@@ -1,5 +1,6 @@
 // The built program installing a product: a library made by our library tool, joined with a script to
 // the installer by our joining tool, run from a removable drive onto a fixed one.
+#include "codec/crc.h"
 #include "e2e/run_support.h"
 #include <gtest/gtest.h>
 
@@ -7,7 +8,10 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -55,13 +59,45 @@ class InstallRun : public ::testing::Test {
                   0);
         chmod((dir + "/a/SETUP.EXE").c_str(), 0755);
         std::ofstream(dir + "/keys.txt") << "Enter Enter Enter Enter\n";
-        return shell("cd '" + dir + "/a' && env -u PAKVERO_MACHINE PAKVERO_DRIVES='A=" + dir +
+        return shell("cd '" + dir + "/a' && env -u PAKVERO_MACHINE " + env + " PAKVERO_DRIVES='A=" + dir +
                      "/a:removable,C=" + dir + "/c' PAKVERO_KEYS=@'" + dir + "/keys.txt' PAKVERO_SCREEN='" +
                      dir + "/screen.log' ./SETUP.EXE >'" + dir + "/out.txt' 2>'" + dir +
                      "/err.txt' </dev/null");
     }
     std::string dir, text, noise;
+    std::string env; // further settings of the run
 };
+
+// One line of the record: its fields as written (strings without their quotes and escapes undone).
+std::map<std::string, std::string> record_fields(const std::string& line) {
+    std::map<std::string, std::string> fields;
+    static const std::regex field(R"re("([a-z_]+)":("((?:[^"\\]|\\.)*)"|[-0-9a-z]+))re");
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), field); it != std::sregex_iterator();
+         ++it) {
+        std::string value = (*it)[3].matched ? (*it)[3].str() : (*it)[2].str();
+        fields[(*it)[1]] = std::regex_replace(value, std::regex(R"(\\(.))"), "$1");
+    }
+    return fields;
+}
+
+std::vector<std::map<std::string, std::string>> read_record(const std::string& path) {
+    std::vector<std::map<std::string, std::string>> events;
+    std::istringstream lines(slurp(path));
+    for (std::string line; std::getline(lines, line);) events.push_back(record_fields(line));
+    return events;
+}
+
+// The host file's modification time as DOS keeps it, in the record's form.
+std::string dos_time_of(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    std::tm tm{};
+    localtime_r(&st.st_mtime, &tm);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec / 2 * 2);
+    return text;
+}
 
 const char* const kProject = "@DefineProject @Name = \"Demo\" @Version = \"1.0\" @OutDrive = C @Subdir = "
                              "\"demo\" @Verify @EndProject\r\n";
@@ -90,6 +126,81 @@ TEST_F(InstallRun, NoOverwriteLeavesAnInstalledFileAlone) {
     EXPECT_EQ(slurp(dir + "/c/DEMO/MANUAL.TXT"), "edited by the user");
     EXPECT_TRUE(slurp(dir + "/c/DEMO/PROGRAM.EXE") == noise);
     EXPECT_NE(slurp(dir + "/screen.log").find("      Skipping: C:\\DEMO\\MANUAL.TXT"), std::string::npos);
+}
+
+// The record of a run lists what is on the drive afterwards: each file with its size, CRC and date,
+// the directory made, the file an overwrite rule passed over, and how the run ended. Each run starts
+// the record afresh.
+TEST_F(InstallRun, TheRecordMatchesTheDrive) {
+    const std::string record = dir + "/record.jsonl";
+    env = "PAKVERO_LOG='" + record + "'";
+    const std::string script = std::string(kProject) + "@DefineDisk @BeginLib SETUP\r\n"
+                                                       "@F MANUAL.TXT @S 80000 @NoOverwrite\r\n"
+                                                       "@F PROGRAM.EXE @S 30000\r\n@EndLib @EndDisk\r\n";
+    ASSERT_EQ(run(script), 0) << slurp(dir + "/err.txt");
+    auto events = read_record(record);
+    ASSERT_GE(events.size(), 5u) << slurp(record);
+    EXPECT_EQ(events.front()["event"], "start");
+    EXPECT_EQ(events.front()["program"], "A:\\SETUP.EXE");
+    EXPECT_EQ(events.back()["event"], "end");
+    EXPECT_EQ(events.back()["status"], "0");
+    std::map<std::string, std::map<std::string, std::string>> files;
+    int directories = 0;
+    for (auto& e : events) {
+        if (e["event"] == "file") files[e["dos"]] = e;
+        if (e["event"] == "directory") {
+            ++directories;
+            EXPECT_EQ(e["dos"], "C:\\DEMO");
+            EXPECT_EQ(e["host"], dir + "/c/DEMO");
+        }
+    }
+    EXPECT_EQ(directories, 1);
+    ASSERT_EQ(files.size(), 2u) << slurp(record);
+    for (auto& [dos, e] : files) {
+        const std::string host = e["host"];
+        EXPECT_EQ(host, dir + "/c/DEMO/" + dos.substr(std::string("C:\\DEMO\\").size())) << dos;
+        const std::string bytes = slurp(host);
+        EXPECT_EQ(e["size"], std::to_string(bytes.size())) << dos;
+        char crc[8];
+        std::snprintf(crc, sizeof crc, "%04X", crc16_update(kCrcStart, bytes.data(), bytes.size()));
+        EXPECT_EQ(e["crc"], crc) << dos;
+        EXPECT_EQ(e["date"], dos_time_of(host)) << dos;
+    }
+
+    // Again over the installed product: the file under @NoOverwrite is passed over, the record is new.
+    std::ofstream(dir + "/c/DEMO/MANUAL.TXT") << "edited by the user";
+    ASSERT_EQ(run(script), 0) << slurp(dir + "/err.txt");
+    events = read_record(record);
+    int starts = 0, skipped = 0, written = 0;
+    for (auto& e : events) {
+        starts += e["event"] == "start";
+        written += e["event"] == "file";
+        if (e["event"] == "skipped") {
+            ++skipped;
+            EXPECT_EQ(e["dos"], "C:\\DEMO\\MANUAL.TXT");
+            EXPECT_EQ(e["reason"], "@NOOVERWRITE");
+        }
+    }
+    EXPECT_EQ(starts, 1) << slurp(record);
+    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(slurp(dir + "/c/DEMO/MANUAL.TXT"), "edited by the user");
+}
+
+// A run that stops half-way leaves what it did, and the reason it ended: here the key script runs out
+// in the closing block, after the files arrived.
+TEST_F(InstallRun, TheRecordOfAnInterruptedRun) {
+    const std::string record = dir + "/record.jsonl";
+    env = "PAKVERO_LOG='" + record + "'";
+    const int status = run(std::string(kProject) +
+                           "@DefineDisk @BeginLib SETUP\r\n@F MANUAL.TXT @S 80000\r\n@EndLib @EndDisk\r\n"
+                           "@Finish\r\nDone.\r\n@Pause @Pause @Pause @Pause @Pause @Pause\r\n@EndFinish\r\n");
+    EXPECT_EQ(status, 3);
+    const auto events = read_record(record);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].at("event"), "file");
+    EXPECT_EQ(events.back().at("event"), "end");
+    EXPECT_EQ(events.back().at("status"), "3");
 }
 
 } // namespace

@@ -1,0 +1,18 @@
+// The record of an installation. PAKVERO_LOG names a host file that receives one line per event, each
+// a JSON object, written as the run goes so that a run that dies leaves what it did. Every run starts
+// the file afresh.
+#pragma once
+
+#include <string>
+
+// True when PAKVERO_LOG names a file.
+bool run_log_active();
+// Appends one line (a JSON object) and flushes it; the file is created afresh on the run's first line.
+// A file that cannot be written is reported once on the standard error stream.
+void run_log_line(const std::string& line);
+// The last line, {"event":"end","status":N}, comes from host_exit (platform/process.h).
+// Forgets the open file, so that the next line starts it afresh (tests that run twice in one process).
+void run_log_close();
+
+// The host file or directory that a DOS path names, "" when it names none.
+std::string dos_host_path(const char* path);
