@@ -15,6 +15,10 @@ void record_written(const FileEntry& entry, const char* path) {
                   flag_field("appended", entry.flags & kEntryAppend)});
 }
 
+void record_directory(const char* path) {
+    record_event("directory", {dos_field("dos", path), host_of(path)});
+}
+
 void record_skipped(const char* path, const char* reason) {
     record_event("skipped", {dos_field("dos", path), host_of(path), dos_field("reason", reason)});
 }

@@ -6,5 +6,7 @@
 
 // A file written, dated and checked: its DOS and host paths, size, CRC and date.
 void record_written(const FileEntry& entry, const char* path);
+// A directory made on the way to a file.
+void record_directory(const char* path);
 // A file not written: why, in the program's words (the overwrite rule's keyword, ...).
 void record_skipped(const char* path, const char* reason);

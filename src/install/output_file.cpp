@@ -3,6 +3,7 @@
 #include "files/file_ops.h"
 #include "files/make_path.h"
 #include "install/install.h"
+#include "install/install_record.h"
 #include "install/install_state.h"
 #include "runtime/alloc.h"
 #include "runtime/critical_error.h"
@@ -14,6 +15,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -28,12 +30,36 @@ constexpr uint16_t kCreateMode = kModeWrite | kModeCreate | kModeTruncate | kMod
 constexpr uint16_t kKeepMode = kModeWrite | kModeCreate | kModeBinary;
 constexpr uint16_t kCreatePerm = kPermRead | kPermWrite;
 
-void note_making(const char* component, void* project) {
-    display_copy_progress(*static_cast<Project*>(project), "Making: %s", component);
+// What make_path is making, for the progress line and the record: a component is made once the next
+// one is noted or the whole path is done.
+struct Making {
+    Project* project;
+    std::string path;    // "X:\\" and the path's components
+    size_t cursor;       // in path, after the last component noted
+    std::string pending; // the directory noted last, not yet recorded
+};
+
+void note_making(const char* component, void* context) {
+    Making& m = *static_cast<Making*>(context);
+    display_copy_progress(*m.project, "Making: %s", component);
+    if (!m.pending.empty()) record_directory(m.pending.c_str());
+    const size_t length = std::strlen(component);
+    for (size_t at = m.path.find(component, m.cursor); at != std::string::npos;
+         at = m.path.find(component, at + 1)) {
+        const bool starts = m.path[at - 1] == '\\';
+        const bool ends = at + length == m.path.size() || m.path[at + length] == '\\';
+        if (starts && ends) {
+            m.cursor = at + length;
+            m.pending = m.path.substr(0, m.cursor);
+            return;
+        }
+    }
+    m.pending.clear();
 }
 
 DosHandle skip(Project& project, FileEntry& entry, const char* path) {
     display_copy_progress(project, "Skipping: %s", path);
+    record_skipped(path, keyword_text(entry.overwrite));
     entry.flags |= kEntrySkipped;
     return kNoHandle;
 }
@@ -141,7 +167,10 @@ void mkpath(Project& project, int drive, const char* path) {
         terminate_run(1);
     }
     char failed[200];
-    int result = make_path(path, note_making, &project, failed);
+    Making making{&project, std::string(1, char('A' + index)) + ":\\" + (path[0] == '\\' ? path + 1 : path),
+                  3, ""};
+    int result = make_path(path, note_making, &making, failed);
+    if (result != kMakePathCannotMake && !making.pending.empty()) record_directory(making.pending.c_str());
     if (result == kMakePathCannotMake) script_error("Unable to make new directory\nDirectory: %s", failed);
     if (result == kMakePathCannotEnter)
         script_error("Unable to change to new directory\nDirectory: %s", failed);
