@@ -81,12 +81,14 @@ TEST_F(LaunchRun, ExitCodesOfTheChildren) {
     // A batch that runs two programs gives the second one's code.
     program("TWO.BAT", "sh -c 'exit 1'\nsh -c 'exit 4'");
     profile += "environment = [\"COMSPEC=C:\\\\COMMAND.COM\", \"PATH=C:\\\\DOS;C:\\\\TOOLS\"]\n";
-    int status = run_script("@SetEnv(\"greeting\", \"hello there\")\r\n@RA = @Spawn(\"EXIT0\")\r\n@RB = @Spawn(\"exit3 /q 'a b'\", 1, 2, 3)\r\n"
+    int status = run_script("@SetEnv(\"greeting\", \"hello there\")\r\n@RA = @Spawn(\"EXIT0\")\r\n@RB = "
+                            "@Spawn(\"exit3 /q 'a b'\", 1, 2, 3)\r\n"
                             "@RC = @System(\"TWO.BAT\")\r\n",
                             "x\n");
     EXPECT_EQ(status, 0) << slurp(s.path("err.txt"));
     EXPECT_TRUE(shown("Results 0 3 4")) << slurp(s.path("screen.log"));
-    EXPECT_EQ(slurp(s.path("log.txt")), "EXIT0.BAT \nhello there|C:\\COMMAND.COM\nTOOLS/EXIT3.EXE /q a b\nTWO.BAT \n");
+    EXPECT_EQ(slurp(s.path("log.txt")),
+              "EXIT0.BAT \nhello there|C:\\COMMAND.COM\nTOOLS/EXIT3.EXE /q a b\nTWO.BAT \n");
 }
 
 TEST_F(LaunchRun, WithoutTheInterpreterNothingRuns) {
