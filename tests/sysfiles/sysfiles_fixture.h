@@ -76,7 +76,8 @@ inline SysFileChanges* changes_of(const Wish& w) {
 struct SysTest : FilesTest {
     Variable outdrive{}, subdir{};
     Project project{};
-    std::string drives = "[drives.A]\nkind = \"removable\"\nno_disk = true\n[drives.C]\npath = \"@/c\"\n";
+    std::string drives = "[drives.A]\nkind = \"removable\"\nno_disk = true\n"
+                         "[drives.C]\npath = \"@/c\"\ncapacity = 10000000\nfree = 5000000\n";
     std::string dos = "boot_drive = \"C\"\n";
 
     void SetUp() override { start(); }
@@ -96,6 +97,7 @@ struct SysTest : FilesTest {
         project.outdrive_var = &outdrive;
         project.subdir_var = &subdir;
         answers().clear();
+        default_key() = kEnter;
         bios_set_key_wait_hook(answer_next);
     }
 
@@ -103,14 +105,22 @@ struct SysTest : FilesTest {
         static std::deque<uint16_t> keys;
         return keys;
     }
+    // The key for every wait the answers do not cover: any key takes a notice; R or A answers a retry.
+    static uint16_t& default_key() {
+        static uint16_t key = kEnter;
+        return key;
+    }
     static void answer_next() {
         record_key_wait();
-        uint16_t key = kEnter;
+        uint16_t key = default_key();
         if (!answers().empty()) {
             key = answers().front();
             answers().pop_front();
-        } else if (!lines_at_wait(key_waits().back(), error_box).empty() || key_waits().size() > 200) {
-            key = kEsc; // the error box waits for Esc; a run that loops is ended
+        } else {
+            std::vector<std::string> error = lines_at_wait(key_waits().back(), error_box);
+            // The error box that waits for Esc gets it; a run that loops is ended.
+            if ((!error.empty() && error.back() == "Press the [Esc] key...") || key_waits().size() > 200)
+                key = kEsc;
         }
         bios_push_key(key);
     }

@@ -1,0 +1,273 @@
+#include "sysfiles_fixture.h"
+
+#include <algorithm>
+
+namespace systest {
+namespace {
+
+const std::string kOld = "@ECHO OFF\r\nPATH C:\\DOS\r\nSET TEMP=C:\\TMP\r\n";
+const std::string kNew = "@ECHO OFF\r\nPATH C:\\DOS;C:\\TOOLS\r\nSET TEMP=C:\\TMP\r\n";
+const std::string kOldBackup = "REM the backup of an earlier install\r\n";
+const std::string kOldProto = "REM an earlier prototype\r\n";
+
+Wish tools(uint16_t mode) {
+    Wish w;
+    w.path = {"C:\\TOOLS"};
+    w.mode = mode;
+    return w;
+}
+
+bool shown(const std::string& line) {
+    std::vector<std::string> all = SysTest::all_box_lines();
+    return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+bool shown_prefix(const std::string& prefix) {
+    for (const std::string& l : SysTest::all_box_lines())
+        if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+using EditFiles = SysTest;
+
+TEST_F(EditFiles, EachModeLeavesItsFiles) {
+    struct Case {
+        const char* what;
+        uint16_t mode;
+        std::vector<uint16_t> keys;
+        bool had_file, had_backup, had_proto;
+        std::string file, backup, proto; // afterwards; "<none>" for no file
+        std::string notice;              // shown before the edit, or ""
+        std::string report;              // the closing report's first line
+    } cases[] = {
+        {"overwrite",
+         kTokOverwrite,
+         {},
+         true,
+         true,
+         false,
+         kNew,
+         kOld,
+         "<none>",
+         "",
+         "The AUTOEXEC.BAT file on drive C: has been created/modified."},
+        {"overwrite, no file yet",
+         kTokOverwrite,
+         {},
+         false,
+         false,
+         false,
+         "PATH=C:\\TOOLS\r\n@ECHO OFF\r\n",
+         "<none>",
+         "<none>",
+         "File AUTOEXEC.BAT will be created on drive C:",
+         "The AUTOEXEC.BAT file on drive C: has been created/modified."},
+        {"asked, yes",
+         kTokAskOverwrite,
+         {kY},
+         true,
+         false,
+         false,
+         kNew,
+         kOld,
+         "<none>",
+         "",
+         "The AUTOEXEC.BAT file on drive C: has been created/modified."},
+        {"asked, no",
+         kTokAskOverwrite,
+         {kN},
+         true,
+         false,
+         false,
+         kOld,
+         "<none>",
+         "<none>",
+         "",
+         "Press [Esc] to quit, any other key to continue ... "},
+        {"prototype from nothing",
+         kTokDiskProto,
+         {},
+         true,
+         true,
+         false,
+         kOld,
+         kOldBackup,
+         "PATH=C:\\TOOLS\r\n",
+         "File AUTOEXEC.NEW will be created on drive C:",
+         "The file C:\\AUTOEXEC.NEW has been created containing a prototype"},
+        {"older prototype becomes the backup",
+         kTokDiskProto,
+         {},
+         true,
+         false,
+         true,
+         kOld,
+         kOldProto,
+         kNew,
+         "",
+         "The file C:\\AUTOEXEC.NEW has been created containing a prototype"},
+        {"an existing backup outranks an older prototype",
+         kTokDiskProto,
+         {},
+         true,
+         true,
+         true,
+         kOld,
+         kOldBackup,
+         kNew,
+         "",
+         "The file C:\\AUTOEXEC.NEW has been created containing a prototype"},
+        {"screen only",
+         kTokScreenProto,
+         {},
+         true,
+         true,
+         true,
+         kOld,
+         kOldBackup,
+         kOldProto,
+         "",
+         "Press [Esc] to quit, any other key to continue ... "},
+    };
+    for (const Case& k : cases) {
+        start();
+        if (k.had_file) host_file("c/AUTOEXEC.BAT", kOld);
+        if (k.had_backup) host_file("c/AUTOEXEC.BAK", kOldBackup);
+        if (k.had_proto) host_file("c/AUTOEXEC.NEW", kOldProto);
+        answers().assign(k.keys.begin(), k.keys.end());
+        Wish w = tools(k.mode);
+        if (!k.had_file) w.verbatim = {"@ECHO OFF"};
+        ASSERT_EQ(autoexec(w), -1) << k.what;
+        EXPECT_EQ(c_file("AUTOEXEC.BAT"), k.file) << k.what;
+        EXPECT_EQ(c_file("AUTOEXEC.BAK"), k.backup) << k.what;
+        EXPECT_EQ(c_file("AUTOEXEC.NEW"), k.proto) << k.what;
+        EXPECT_FALSE(exists("AUTOEXEC.$$$")) << k.what;
+        if (!k.notice.empty()) {
+            EXPECT_TRUE(shown(k.notice)) << k.what;
+        }
+        std::vector<std::string> box = last_box();
+        EXPECT_EQ(box.empty() ? "" : box[0], k.report) << k.what;
+        EXPECT_EQ(project.autoexec_changes, nullptr) << k.what;
+    }
+}
+
+// A machine that boots from a floppy without its boot disk in the drive: sample files in the project
+// directory instead, and the question is asked once for both files.
+TEST_F(EditFiles, WithoutTheBootFloppySampleFilesGoToTheProjectDirectory) {
+    drives = "[drives.A]\npath = \"@/a\"\nkind = \"removable\"\n[drives.C]\npath = \"@/c\"\n";
+    dos = "boot_drive = \"A\"\nenvironment = [\"COMSPEC=A:\\\\COMMAND.COM\"]\n";
+    folder("a");
+    start();
+    folder("c/APP");
+    host_file("c/AUTOEXEC.BAT", kOld);
+    answers().assign({kN});
+    ASSERT_EQ(autoexec(tools(kTokOverwrite)), -1);
+    EXPECT_TRUE(shown("This system boots from drive A:, which is a removable (floppy)"));
+    EXPECT_TRUE(shown("    A:\\COMMAND.COM"));
+    EXPECT_TRUE(shown("    C:\\APP\\"));
+    EXPECT_EQ(c_file("APP/AUTOEXEC.NEW"), "PATH=C:\\TOOLS\r\n");
+    EXPECT_EQ(c_file("AUTOEXEC.BAT"), kOld);
+    EXPECT_EQ(last_box(), (std::vector<std::string>{
+                              "The file C:\\APP\\AUTOEXEC.NEW has been created containing a prototype",
+                              "AUTOEXEC.BAT file.  You should incorporate the C:\\APP\\AUTOEXEC.NEW",
+                              "file into any existing AUTOEXEC.BAT file on your boot disk."}));
+    key_waits().clear();
+    Wish c;
+    c.files = 30;
+    ASSERT_EQ(config(c), -1);
+    EXPECT_FALSE(shown("This system boots from drive A:, which is a removable (floppy)"));
+    EXPECT_EQ(c_file("APP/CONFIG.NEW"), "FILES=30\r\n");
+}
+
+// With COMSPEC's file on the boot floppy the files there are edited.
+TEST_F(EditFiles, TheBootFloppyInItsDriveIsEdited) {
+    drives = "[drives.A]\npath = \"@/a\"\nkind = \"removable\"\n[drives.C]\npath = \"@/c\"\n";
+    dos = "boot_drive = \"A\"\nenvironment = [\"COMSPEC=a:\\\\command.com\"]\n";
+    folder("a");
+    start();
+    host_file("a/COMMAND.COM", "MZ");
+    host_file("a/AUTOEXEC.BAT", kOld);
+    ASSERT_EQ(autoexec(tools(kTokOverwrite)), -1);
+    EXPECT_FALSE(shown("This system boots from drive A:, which is a removable (floppy)"));
+    EXPECT_EQ(host_read("a/AUTOEXEC.BAT"), kNew);
+    EXPECT_EQ(host_read("a/AUTOEXEC.BAK"), kOld);
+}
+
+// A failure at any one file operation of the edit, or at it and every one after it, leaves
+// AUTOEXEC.BAT whole: the old text or the new one. Between the two renames that put the new file in
+// place a dead drive may leave it missing, with both texts whole beside it.
+TEST_F(EditFiles, AFaultAtEveryStepLeavesTheOldFileOrTheNew) {
+    auto prepare = [&] {
+        start();
+        host_file("c/AUTOEXEC.BAT", kOld);
+        host_file("c/AUTOEXEC.BAK", kOldBackup);
+        project.autoexec_changes = changes_of(tools(kTokOverwrite));
+    };
+    prepare();
+    dos_fault_arm(0);
+    ASSERT_EQ(edit(edit_autoexec), -1);
+    uint32_t steps = dos_fault_count();
+    ASSERT_GE(steps, 6u); // create, writes, commit, delete, two renames
+    ASSERT_EQ(c_file("AUTOEXEC.BAT"), kNew);
+    for (bool sticky : {false, true}) {
+        for (uint16_t answer : {kR, kA}) {
+            for (uint32_t n = 1; n <= steps; ++n) {
+                std::string at = "fault at " + std::to_string(n) + (sticky ? " on" : "") +
+                                 (answer == kR ? ", retry" : ", abort");
+                prepare();
+                default_key() = answer;
+                dos_fault_arm(n, DosError::AccessDenied, sticky);
+                int status = edit(edit_autoexec);
+                dos_fault_arm(0);
+                std::string file = c_file("AUTOEXEC.BAT");
+                if (file == "<none>") {
+                    EXPECT_TRUE(sticky) << at;
+                    EXPECT_EQ(c_file("AUTOEXEC.BAK"), kOld) << at;
+                    EXPECT_EQ(c_file("AUTOEXEC.$$$"), kNew) << at;
+                    EXPECT_TRUE(
+                        shown("Rename one of them to C:\\AUTOEXEC.BAT before you restart your computer."))
+                        << at;
+                    continue;
+                }
+                EXPECT_TRUE(file == kOld || file == kNew) << at << ": " << file;
+                if (file == kNew) {
+                    EXPECT_EQ(c_file("AUTOEXEC.BAK"), kOld) << at;
+                    EXPECT_TRUE(shown("The AUTOEXEC.BAT file on drive C: has been created/modified.")) << at;
+                } else {
+                    // Told: a failed step, a prototype instead, or the end of the run.
+                    EXPECT_TRUE(shown_prefix("Unable to") || shown("Execution terminated.")) << at;
+                    EXPECT_TRUE(status == -1 || shown("Execution terminated.")) << at;
+                }
+                if (!sticky) {
+                    EXPECT_FALSE(exists("AUTOEXEC.$$$")) << at;
+                }
+                // A prototype made instead: the whole new text, or what is to be added when it was
+                // made from nothing.
+                if (exists("AUTOEXEC.NEW")) {
+                    std::string proto = c_file("AUTOEXEC.NEW");
+                    EXPECT_TRUE(proto == kNew || proto == "PATH=C:\\TOOLS\r\n") << at << ": " << proto;
+                }
+            }
+        }
+    }
+}
+
+// The boot drive's free space runs out while the new text is written: the old file stays, the
+// scratch file goes, and the run ends with the disk-full message.
+TEST_F(EditFiles, ADiskThatFillsUpMidwayLeavesTheOldFile) {
+    drives = "[drives.A]\nkind = \"removable\"\nno_disk = true\n[drives.C]\npath = \"@/c\"\nfree = 512\n";
+    start();
+    std::string old;
+    for (int i = 0; i < 20; ++i)
+        old += "REM line " + std::to_string(i) + " of a start-up file that is long\r\n";
+    host_file("c/AUTOEXEC.BAT", old);
+    Wish w = tools(kTokOverwrite);
+    EXPECT_EQ(autoexec(w), 1);
+    EXPECT_EQ(c_file("AUTOEXEC.BAT"), old);
+    EXPECT_FALSE(exists("AUTOEXEC.$$$"));
+    EXPECT_FALSE(exists("AUTOEXEC.BAK"));
+    EXPECT_TRUE(shown_prefix("Drive C: only has "));
+}
+
+} // namespace
+} // namespace systest
