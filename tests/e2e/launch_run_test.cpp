@@ -91,6 +91,17 @@ TEST_F(LaunchRun, ExitCodesOfTheChildren) {
               "EXIT0.BAT \nhello there|C:\\COMMAND.COM\nTOOLS/EXIT3.EXE /q a b\nTWO.BAT \n");
 }
 
+// @System followed by neither a string nor a list, or by a list without a command, runs nothing and
+// keeps its last result; an empty command is the interpreter alone, which ends with its input.
+TEST_F(LaunchRun, WhatStartsNoProgram) {
+    EXPECT_EQ(run_script("@RA = @System(\"exit 3\")\r\n@RB = @System\r\n@RB = @System()\r\n"
+                         "@RC = @System(\"\")\r\n",
+                         "x\n"),
+              0)
+        << slurp(s.path("err.txt"));
+    EXPECT_TRUE(shown("Results 3 3 0")) << slurp(s.path("screen.log"));
+}
+
 TEST_F(LaunchRun, WithoutTheInterpreterNothingRuns) {
     program("EXIT0.BAT", "exit 0");
     struct Case {
