@@ -11,6 +11,8 @@ demo="$build/demo"
 
 rm -rf "$demo"
 mkdir -p "$demo/a" "$demo/c"
+# The start-up file of the PC being installed on, which the installer offers to change.
+printf '@ECHO OFF\r\nPATH C:\\DOS\r\nPROMPT $P$G\r\n' > "$demo/c/AUTOEXEC.BAT"
 "$build/redlib" create "$demo/STARS.RED" "$here/product/README.TXT" "$here/product/STARS.BAT" \
     "$here/product/MANUAL.TXT"
 "$build/bindler" "$build/pakvero-setup" "$here/SETUP.SCR" "$demo/STARS.RED" "$demo/a/SETUP.EXE"
@@ -23,8 +25,9 @@ if [ -t 0 ] && [ -t 1 ] && [ -z "$PAKVERO_KEYS" ]; then
     status=0
     ./SETUP.EXE || status=$?
 else
-    # The welcome page, the drive list, the directory field and the closing page.
-    : "${PAKVERO_KEYS:=Enter Enter Enter Enter Enter}"
+    # The welcome page, the drive list, the directory field, Y to change AUTOEXEC.BAT, its report and
+    # the closing page.
+    : "${PAKVERO_KEYS:=Enter Enter Enter y Enter Enter Enter}"
     export PAKVERO_KEYS PAKVERO_SCREEN="$demo/screen.log"
     status=0
     ./SETUP.EXE || status=$?
@@ -34,4 +37,7 @@ else
 fi
 echo "SETUP.EXE ended with exit status $status. Drive C: ($demo/c) now holds:"
 (cd "$demo/c" && find . -type f | sort | sed 's|^\./|  C:\\|; s|/|\\|g')
+for f in AUTOEXEC.BAK AUTOEXEC.BAT; do
+    [ -f "$demo/c/$f" ] && { echo "C:\\$f:"; tr -d '\r' < "$demo/c/$f" | sed 's/^/    /'; }
+done
 exit "$status"

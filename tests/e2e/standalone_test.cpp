@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -44,11 +45,14 @@ TEST(Standalone, InstallsTheDemoWithAnEmptyLibraryPath) {
     const Result ran =
         run("cd '" + s.path("a") + "' && env -u PAKVERO_MACHINE LD_LIBRARY_PATH='" + s.path("nolibs") +
             "' PAKVERO_DRIVES='A=" + s.path("a") + ":removable,C=" + s.path("c") +
-            "' PAKVERO_KEYS='Enter Enter Enter Enter Enter' ./SETUP.EXE </dev/null");
+            "' PAKVERO_KEYS='Enter Enter Enter y Enter Enter Enter' ./SETUP.EXE </dev/null");
     EXPECT_EQ(ran.status, 0) << ran.output;
     EXPECT_EQ(std::filesystem::file_size(s.path("c/STARS/MANUAL.TXT")),
               std::filesystem::file_size(demo + "product/MANUAL.TXT"));
     EXPECT_TRUE(std::filesystem::exists(s.path("c/STARS/STARS.BAT")));
+    std::ifstream autoexec(s.path("c/AUTOEXEC.BAT"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(autoexec), {}),
+              "PATH=C:\\STARS\r\nSET STARS=C:\\STARS\r\n");
 }
 
 } // namespace
