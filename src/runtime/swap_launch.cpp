@@ -14,9 +14,10 @@ namespace {
 
 constexpr size_t kTailLength = 123;
 
+enum class SwapMedium { None, Xms, Ems, File };
+
 struct LaunchState {
     uint16_t exit_code = kNoExitCode;
-    SwapMedium medium = SwapMedium::None;
 };
 
 LaunchState& launch() {
@@ -114,7 +115,6 @@ std::string command_tail(const char* command, bool& interactive) {
 uint16_t swap_launch(const char* places, uint16_t memory_kb, const char* command) {
     LaunchState& s = launch();
     s.exit_code = kNoExitCode;
-    s.medium = SwapMedium::None;
     (void)memory_kb; // the callers ask for all: the whole heap goes
     SavedHandlers handlers;
     if (!interpreter_present()) return kLaunchNoInterpreter;
@@ -124,30 +124,22 @@ uint16_t swap_launch(const char* places, uint16_t memory_kb, const char* command
     std::vector<uint8_t> image;
     MemoryFile file;
     size_t used = heap_used_bytes();
-    if (used > 0) {
-        s.medium = choose_medium(used);
-        if (s.medium == SwapMedium::File) {
-            image = heap_image();
-            uint16_t status = write_memory_file(places, image, file);
-            if (status != 0) {
-                s.medium = SwapMedium::None;
-                return status;
-            }
-        }
+    // XMS and EMS keep what they are given: only the memory file can be lost meanwhile.
+    SwapMedium medium = used > 0 ? choose_medium(used) : SwapMedium::None;
+    if (medium == SwapMedium::File) {
+        image = heap_image();
+        uint16_t status = write_memory_file(places, image, file);
+        if (status != 0) return status;
     }
     {
         SavedVideo video;
         uint16_t code = interactive ? dos_exec(nullptr) : run_line(tail);
         s.exit_code = code;
-        if (s.medium == SwapMedium::File) read_memory_file(file, image.size());
+        if (medium == SwapMedium::File) read_memory_file(file, image.size());
     }
     return kLaunchDone;
 }
 
 uint16_t launch_exit_code() {
     return launch().exit_code;
-}
-
-SwapMedium last_swap_medium() {
-    return launch().medium;
 }

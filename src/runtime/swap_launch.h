@@ -24,7 +24,3 @@ uint16_t launch_exit_code();
 // feeds dropped, at most 123 characters. Empty (the interpreter alone, interactive) when the
 // command is.
 std::string command_tail(const char* command, bool& interactive);
-
-// Where the last launch put the installer's memory (tests).
-enum class SwapMedium { None, Xms, Ems, File };
-SwapMedium last_swap_medium();
