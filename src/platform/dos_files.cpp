@@ -87,7 +87,7 @@ DosError dos_close(DosHandle handle) {
             uint8_t attr = host_get_attr(f->fd, st);
             if (!(attr & kAttrArchive)) host_set_attr(f->fd, st, static_cast<uint8_t>(attr | kAttrArchive));
         }
-        if (f->time_set) { // later writes must not move the date the program gave
+        if (f->moved_time) { // later writes must not move the date the program gave
             time_t when = host_time_from_dos(f->date, f->time);
             struct timespec times[2] = {{when, 0}, {when, 0}};
             futimens(f->fd, times);
@@ -137,9 +137,21 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
     }
     if ((e = dos_fault_next()) != DosError::None) return dos_fail(e);
     Drive* drive = drive_get(f->drive);
+    int64_t limit = drive ? drive->free_limit() : -1;
+    f->written = true;
+    f->moved_time = f->time_set;
+    const char* in = static_cast<const char*>(buffer);
+    if (limit < 0 && count > 0) { // no free space counted: nothing to measure around the write
+        while (done < count) {
+            ssize_t n = ::write(f->fd, in + done, count - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done = static_cast<uint16_t>(done + n);
+        }
+        return DosError::None;
+    }
     off_t pos = lseek(f->fd, 0, SEEK_CUR);
     off_t size = file_size(f->fd);
-    f->written = true;
     if (count == 0) {
         if (ftruncate(f->fd, pos) != 0) return dos_fail(DosError::AccessDenied);
         if (drive) drive->charge(static_cast<int64_t>(pos) - size);
@@ -147,10 +159,8 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
     }
     int64_t allowed = count;
     int64_t growth = static_cast<int64_t>(pos) + count - size;
-    int64_t limit = drive ? drive->free_limit() : -1;
     if (limit >= 0 && growth > limit) allowed = count - (growth - limit);
     if (allowed < 0) allowed = 0;
-    const char* in = static_cast<const char*>(buffer);
     while (done < allowed) {
         ssize_t n = ::write(f->fd, in + done, static_cast<size_t>(allowed - done));
         if (n < 0 && errno == EINTR) continue;
@@ -211,6 +221,7 @@ DosError dos_set_ftime(DosHandle handle, uint16_t date, uint16_t time) {
     struct timespec times[2] = {{when, 0}, {when, 0}};
     if (futimens(f->fd, times) != 0) return dos_fail(DosError::AccessDenied);
     f->time_set = true;
+    f->moved_time = false;
     f->date = date;
     f->time = time;
     return DosError::None;

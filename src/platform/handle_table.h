@@ -11,11 +11,12 @@ enum class DeviceKind : uint8_t { None, Nul, Con };
 struct OpenFile {
     int fd = -1; // host descriptor; -1 for a device
     DeviceKind device = DeviceKind::None;
-    uint8_t drive = 0;     // 0 = A:
-    uint8_t mode = 0;      // DOS access mode
-    std::string path;      // canonical DOS path on the drive
-    bool written = false;  // set archive and keep the file time honest at close
-    bool time_set = false; // the program set the date and time: keep them at close
+    uint8_t drive = 0;       // 0 = A:
+    uint8_t mode = 0;        // DOS access mode
+    std::string path;        // canonical DOS path on the drive
+    bool written = false;    // set archive and keep the file time honest at close
+    bool time_set = false;   // the program set the date and time: keep them at close
+    bool moved_time = false; // written since the date and time were set
     uint16_t date = 0, time = 0;
 };
 

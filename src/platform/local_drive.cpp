@@ -60,6 +60,7 @@ struct Fd {
 
 LocalDrive::LocalDrive(const DriveProfile& p) : Drive(p) {
     if (!p.host_dir.empty()) root_fd_ = ::open(p.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    names_ = std::make_unique<NameCache>(root_fd_);
     free_ = p.free;
     if (free_ < 0 && p.capacity >= 0) {
         uint64_t total = 0, free = 0;
@@ -69,6 +70,7 @@ LocalDrive::LocalDrive(const DriveProfile& p) : Drive(p) {
 }
 
 LocalDrive::~LocalDrive() {
+    names_.reset();
     if (root_fd_ >= 0) close(root_fd_);
 }
 
@@ -83,6 +85,16 @@ bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std
     if (dir_rel.empty() && !profile().alias_dos.empty() && name == profile().alias_dos) {
         host = profile().alias_host;
         return stat_rel(host, st);
+    }
+    if (const NameCache::Dir* dir = names_->dir(dir_rel)) {
+        auto it = dir->names.find(name);
+        if (it == dir->names.end()) return false;
+        for (const std::string& candidate : it->second)
+            if (stat_in(*dir, dir_rel, candidate, st)) {
+                host = candidate;
+                return true;
+            }
+        return false;
     }
     if (stat_rel(join(dir_rel, name), st)) {
         host = name;
@@ -100,19 +112,48 @@ bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std
     return false;
 }
 
+// The entry host of a cached directory, read without a walk from the root; a link is followed by
+// beneath_open as before.
+bool LocalDrive::stat_in(const NameCache::Dir& dir, const std::string& dir_rel, const std::string& host,
+                         struct stat& st) {
+    if (fstatat(dir.fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return !S_ISLNK(st.st_mode) || stat_rel(join(dir_rel, host), st);
+}
+
+// A directory on the way: a cached one needs no question to the host.
+bool LocalDrive::descend(const std::string& dir_rel, const std::string& name, std::string& host) {
+    struct stat st {};
+    const bool alias = dir_rel.empty() && !profile().alias_dos.empty() && name == profile().alias_dos;
+    const NameCache::Dir* dir = alias ? nullptr : names_->dir(dir_rel);
+    if (!dir) return lookup(dir_rel, name, host, st) && S_ISDIR(st.st_mode);
+    auto it = dir->names.find(name);
+    if (it == dir->names.end()) return false;
+    for (const std::string& candidate : it->second) {
+        if (names_->cached(join(dir_rel, candidate))) {
+            host = candidate;
+            return true;
+        }
+        if (stat_in(*dir, dir_rel, candidate, st)) {
+            host = candidate;
+            return S_ISDIR(st.st_mode);
+        }
+    }
+    return false;
+}
+
 DosError LocalDrive::locate(const std::string& path, Place& place) {
     place = Place{};
     if (root_fd_ < 0) return DosError::PathNotFound;
+    names_->sync();
     std::vector<std::string> parts = split_dos(path);
     if (parts.empty()) {
         place.is_root = place.exists = true;
-        return stat_rel("", place.st) ? DosError::None : DosError::PathNotFound;
+        return fstat(root_fd_, &place.st) == 0 ? DosError::None : DosError::PathNotFound;
     }
     std::string dir;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         std::string host;
-        struct stat st {};
-        if (!lookup(dir, parts[i], host, st) || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
+        if (!descend(dir, parts[i], host)) return DosError::PathNotFound;
         dir = join(dir, host);
     }
     place.parent_rel = dir;
@@ -120,7 +161,8 @@ DosError LocalDrive::locate(const std::string& path, Place& place) {
     if (!place.exists) {
         place.host_name = parts.back();
         struct stat st {};
-        if (!stat_rel(dir, st) || !S_ISDIR(st.st_mode)) return DosError::PathNotFound;
+        if (!names_->cached(dir) && (!stat_rel(dir, st) || !S_ISDIR(st.st_mode)))
+            return DosError::PathNotFound;
     }
     return DosError::None;
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/drive.h"
+#include "platform/name_cache.h"
 
+#include <memory>
 #include <sys/stat.h>
 
 class LocalDrive final : public Drive {
@@ -41,11 +43,15 @@ class LocalDrive final : public Drive {
     };
     DosError locate(const std::string& path, Place& place);
     bool lookup(const std::string& dir_rel, const std::string& name, std::string& host, struct stat& st);
+    bool descend(const std::string& dir_rel, const std::string& name, std::string& host);
+    bool stat_in(const NameCache::Dir& dir, const std::string& dir_rel, const std::string& host,
+                 struct stat& st);
     bool stat_rel(const std::string& rel, struct stat& st);
     bool entry_of(const std::string& rel, const std::string& name, const struct stat& st, DriveEntry& entry);
     int open_parent(const Place& place);
     bool writable_mapping() const { return !profile().read_only; }
 
     int root_fd_ = -1;
+    std::unique_ptr<NameCache> names_;
     int64_t free_ = -1; // enforced free bytes, -1 = not enforced
 };

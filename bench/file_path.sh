@@ -1,0 +1,143 @@
+#!/bin/sh
+# The file path against its peers: whole installations timed beside the peer that unpacks the same files,
+# each pair in one hyperfine run (alternating, medians), and each result printed as a ratio.
+#   bench/file_path.sh [BUILD_DIR]   (BUILD_DIR configured with -DPAKVERO_BENCH=ON; default build-bench)
+# Cases: 1,500 small files into one directory against the same over 15; 1,500 small files against
+# bsdtar -xf of a jlha archive; the corpus spread over a directory tree, compressed against bsdtar -xf of
+# a jlha archive and stored against tar -xf; system calls per installed file (strace -c); redlib create's
+# peak memory (the largest resident set, by GNU time), output size and speed against jlha.
+# Needs hyperfine, strace, GNU time (/usr/bin/time), jlha (jlha-utils), bsdtar (libarchive-tools),
+# tar, python3. RUNS sets the timed runs per command (default 10).
+set -e
+BUILD=${1:-build-bench}
+RUNS=${RUNS:-10}
+CORPUS=${PAKVERO_BENCH_CORPUS:-$BUILD/bench-corpus}
+WORK=$(mktemp -d /tmp/pakvero-filepath-XXXXXX)
+[ -n "$KEEP" ] || trap 'rm -rf "$WORK"' EXIT
+for tool in hyperfine strace jlha bsdtar tar python3; do
+    command -v $tool > /dev/null || { echo "bench: $tool is not installed" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "bench: GNU time (/usr/bin/time) is not installed" >&2; exit 1; }
+[ -f "$CORPUS/corpus.tar" ] || "$(dirname "$0")/make_corpus.sh" "$CORPUS"
+CORPUS=$(realpath "$CORPUS")
+BIN=$(realpath "$BUILD")
+
+# The cases' sources, libraries, scripts and peer archives. The small files are slices of the corpus
+# (1.5 to 10 KB each); the tree puts the corpus's files six to a directory, six directories to a group.
+python3 - "$CORPUS" "$WORK" << 'EOF'
+import os, sys
+corpus, work = sys.argv[1], sys.argv[2]
+project = '@DefineProject @Name = "Bench" @Version = "1.0" @OutDrive = C @Subdir = "APP" @EndProject\r\n'
+def script(path, entries):
+    with open(path, 'w', newline='') as f:
+        f.write(project + '@DefineDisk @BeginLib LIB\r\n')
+        for name, size, out in entries:
+            f.write('@F %s @S %d%s\r\n' % (name, size, ' @Out\\APP\\' + out if out else ''))
+        f.write('@EndLib @EndDisk\r\n')
+
+blob = open(os.path.join(corpus, 'corpus.tar'), 'rb').read()
+os.makedirs(os.path.join(work, 'small'))
+flat, spread = [], []
+for i in range(1500):
+    size = 1536 + (i * 7919) % 8705
+    at = (i * 104729 * 31) % (len(blob) - size)
+    name = 'S%05d' % i
+    open(os.path.join(work, 'small', name), 'wb').write(blob[at:at + size])
+    flat.append((name, size, None))
+    spread.append((name, size, 'D%02d\\%s' % (i % 15, name)))
+script(os.path.join(work, 'flat.scr'), flat)
+script(os.path.join(work, 'spread.scr'), spread)
+
+tree, files = [], []
+for kind in ('text', 'binary', 'compressed'):
+    files += [(kind, n) for n in sorted(os.listdir(os.path.join(corpus, kind)))]
+for i, (kind, name) in enumerate(files):
+    rel = '%s/G%02d/S%03d' % (kind.upper()[:8], i // 36, i // 6)
+    os.makedirs(os.path.join(work, 'tree', rel), exist_ok=True)
+    os.link(os.path.join(corpus, kind, name), os.path.join(work, 'tree', rel, name))
+    size = os.path.getsize(os.path.join(corpus, kind, name))
+    tree.append((name, size, rel.replace('/', '\\') + '\\' + name))
+script(os.path.join(work, 'tree.scr'), tree)
+with open(os.path.join(work, 'tree.list'), 'w') as f:
+    f.write('\n'.join(os.path.join(work, 'tree', out.replace('\\', '/')) for _, _, out in tree) + '\n')
+print('small: %d files of 1.5-10 KB, %d bytes; tree: %d files in %d directories, %d bytes' % (
+    len(flat), sum(s for _, s, _ in flat), len(tree),
+    len({o.rsplit('\\', 1)[0] for _, _, o in tree}), sum(s for _, s, _ in tree)))
+EOF
+
+cd "$WORK"
+"$BIN/redlib" create small.RED small/* 2> /dev/null
+"$BIN/redlib" create tree.RED $(cat tree.list) 2> /dev/null
+"$BIN/redlib" create -s stored.RED $(cat tree.list) 2> /dev/null
+(cd small && jlha c2o5q ../small.lzh * > /dev/null)
+(cd tree && jlha c2o5q ../tree.lzh * > /dev/null)
+(cd tree && tar cf ../tree.tar *)
+# CASE SCRIPT LIBRARY: the installer of a case, on its own drive A:.
+join() {
+    mkdir -p "a-$1"
+    "$BIN/bindler" "$BIN/pakvero" "$2.scr" "$3.RED" "a-$1/SETUP.EXE" > /dev/null 2>&1
+    chmod +x "a-$1/SETUP.EXE"
+}
+join flat flat small
+join spread spread small
+join tree tree tree
+join stored tree stored
+mkdir -p c out
+unset PAKVERO_MACHINE PAKVERO_SCREEN
+export PAKVERO_KEYS=""
+# An installation of CASE from A: onto C:, the target emptied before each run.
+ours() { echo "cd $WORK/a-$1 && PAKVERO_DRIVES=A=$WORK/a-$1:removable,C=$WORK/c ./SETUP.EXE"; }
+peer() { echo "cd $WORK/out && $1"; }
+clean="rm -rf $WORK/c/APP $WORK/out/*"
+
+# hyperfine's medians of its last run, as "name seconds" lines.
+medians() { python3 -c 'import json,sys; [print("%.4f" % r["median"]) for r in json.load(open(sys.argv[1]))["results"]]' "$1"; }
+# compare TITLE GOAL NAME1 CMD1 NAME2 CMD2: times both in one run and prints the first's ratio to the second.
+compare() {
+    title=$1 goal=$2
+    hyperfine -N -w 2 -r "$RUNS" --prepare "$clean" --output=null --export-json "$WORK/h.json" \
+        -n "$3" "sh -c '$4'" -n "$5" "sh -c '$6'" | grep -E '^Benchmark|Time'
+    set -- $(medians "$WORK/h.json")
+    awk -v a="$1" -v b="$2" -v t="$title" -v g="$goal" \
+        'BEGIN { printf "RATIO %-52s %.2f (medians %.3f s / %.3f s; goal %s)\n", t, a / b, a, b, g }'
+}
+
+echo "== Installations (hyperfine, $RUNS runs each, medians)"
+compare "1,500 files into one directory / over 15" "<= 1.5" \
+    "ours: one directory" "$(ours flat)" "ours: 15 directories" "$(ours spread)"
+compare "1,500 small files / bsdtar -xf of jlha archive" "<= 0.6" \
+    "ours: small files" "$(ours flat)" "bsdtar -xf small.lzh" "$(peer "bsdtar -xf $WORK/small.lzh")"
+compare "corpus tree compressed / bsdtar -xf of jlha archive" "<= 0.6" \
+    "ours: corpus tree" "$(ours tree)" "bsdtar -xf tree.lzh" "$(peer "bsdtar -xf $WORK/tree.lzh")"
+compare "corpus tree stored / tar -xf" "<= 1.3" \
+    "ours: stored tree" "$(ours stored)" "tar -xf tree.tar" "$(peer "tar -xf $WORK/tree.tar")"
+
+echo "== System calls per installed file (strace -f -c)"
+files=$(wc -l < tree.list)
+calls() { # COMMAND: the system calls of one run, all processes
+    sh -c "$clean"
+    strace -f -c -o "$WORK/strace.txt" sh -c "$1" > /dev/null 2>&1 || true
+    awk '$NF == "total" { print $(NF - 2) }' "$WORK/strace.txt"
+}
+ours_calls=$(calls "$(ours tree)")
+bsdtar_calls=$(calls "$(peer "bsdtar -xf $WORK/tree.lzh")")
+awk -v o="$ours_calls" -v b="$bsdtar_calls" -v n="$files" 'BEGIN {
+    printf "RATIO %-52s %.1f per file (%d calls for %d files; goal <= 40)\n", "ours, corpus tree", o / n, o, n
+    printf "      %-52s %.1f per file (%d calls)\n", "bsdtar -xf tree.lzh", b / n, b }'
+
+echo "== redlib create: one large file"
+big="$CORPUS/corpus.tar"
+peak() { /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -1; }
+rm -f big.RED big.lzh
+ours_kb=$(peak "$BIN/redlib" create "$WORK/big.RED" "$big")
+jlha_kb=$(cd "$CORPUS" && peak jlha c2o5q "$WORK/big.lzh" corpus.tar)
+echo "peak memory (largest resident set): ours $ours_kb KB, jlha $jlha_kb KB (goal: ours below 16384 KB)"
+red_stored() { "$BIN/redlib" list "$1" | awk '/members,/ { print $5 }'; }
+awk -v o="$(red_stored big.RED)" -v j="$(stat -c %s big.lzh)" 'BEGIN {
+    printf "RATIO %-52s %.3f (%d / %d bytes; goal < 1)\n", "library size / jlha archive size", o / j, o, j }'
+hyperfine -N -w 1 -r 5 --prepare "rm -f $WORK/big.RED $WORK/big.lzh" --output=null --export-json "$WORK/h.json" \
+    -n "ours: redlib create" "$BIN/redlib create $WORK/big.RED $big" \
+    -n "jlha c2o5q" "sh -c 'cd $CORPUS && jlha c2o5q $WORK/big.lzh corpus.tar'" | grep -E '^Benchmark|Time'
+set -- $(medians "$WORK/h.json")
+awk -v a="$1" -v b="$2" 'BEGIN { printf "RATIO %-52s %.2f (medians %.3f s / %.3f s; goal >= 2)\n",
+    "jlha time / redlib create time", b / a, a, b }'

@@ -1,0 +1,201 @@
+#include "platform/name_cache.h"
+
+#include "platform/dos_name.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace {
+
+bool g_force_off = false;
+
+constexpr uint32_t kWatched =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr uint32_t kGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+
+// Only file systems whose every change passes through this kernel report it: a network or user-space
+// file system may change without a word.
+bool reports_all_changes(int fd) {
+    struct statfs fs {};
+    if (fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
+    case NILFS_SUPER_MAGIC:
+    case ISOFS_SUPER_MAGIC:
+    case SQUASHFS_MAGIC: return true;
+    default: return false;
+    }
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : dir + "/" + name;
+}
+
+using Names = std::map<std::string, std::vector<std::string>>;
+
+void add_name(Names& names, const std::string& host) {
+    std::string dos;
+    if (!dos_name_from_host(host, dos)) return;
+    std::vector<std::string>& spellings = names[dos];
+    if (std::find(spellings.begin(), spellings.end(), host) != spellings.end()) return;
+    if (host == dos) {
+        spellings.insert(spellings.begin(), host);
+        return;
+    }
+    auto first = spellings.begin();
+    if (first != spellings.end() && *first == dos) ++first;
+    spellings.insert(std::upper_bound(first, spellings.end(), host), host);
+}
+
+void remove_name(Names& names, const std::string& host) {
+    std::string dos;
+    if (!dos_name_from_host(host, dos)) return;
+    auto it = names.find(dos);
+    if (it == names.end()) return;
+    std::erase(it->second, host);
+    if (it->second.empty()) names.erase(it);
+}
+
+} // namespace
+
+void NameCache::force_off(bool on) {
+    g_force_off = on;
+}
+
+NameCache::~NameCache() {
+    drop_all();
+    if (notify_fd_ >= 0) close(notify_fd_);
+}
+
+void NameCache::sync() {
+    if (notify_fd_ < 0) return;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        ssize_t n = read(notify_fd_, buffer, sizeof buffer);
+        if (n <= 0) return; // nothing more (EAGAIN)
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->mask & IN_Q_OVERFLOW)
+                drop_all(); // changes were lost: start again from the host
+            else
+                apply(e->wd, e->mask, e->len ? std::string(e->name) : std::string());
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+}
+
+void NameCache::apply(int watch, uint32_t mask, const std::string& name) {
+    auto w = watches_.find(watch);
+    if (w == watches_.end()) return; // a watch already dropped
+    const std::string rel = w->second;
+    if (mask & kGone) {
+        drop(rel);
+        return;
+    }
+    if (name.empty()) return;
+    // A directory replaced, moved or removed, or a link changed: what was cached below that name is stale.
+    drop(join(rel, name));
+    auto d = dirs_.find(rel);
+    if (d == dirs_.end()) return;
+    if (mask & (IN_CREATE | IN_MOVED_TO)) add_name(d->second.names, name);
+    if (mask & (IN_DELETE | IN_MOVED_FROM)) remove_name(d->second.names, name);
+}
+
+void NameCache::drop(const std::string& rel) {
+    auto forget = [this](std::map<std::string, Dir>::iterator it) {
+        if (it->second.fd != root_fd_) close(it->second.fd);
+        inotify_rm_watch(notify_fd_, it->second.watch);
+        watches_.erase(it->second.watch);
+        return dirs_.erase(it);
+    };
+    if (rel.empty()) {
+        drop_all();
+        return;
+    }
+    auto it = dirs_.find(rel);
+    if (it != dirs_.end()) forget(it);
+    const std::string below = rel + "/";
+    for (it = dirs_.lower_bound(below); it != dirs_.end() && it->first.compare(0, below.size(), below) == 0;)
+        it = forget(it);
+}
+
+void NameCache::drop_all() {
+    for (auto& [rel, d] : dirs_) {
+        if (d.fd != root_fd_) close(d.fd);
+        inotify_rm_watch(notify_fd_, d.watch);
+    }
+    dirs_.clear();
+    watches_.clear();
+}
+
+bool NameCache::read_names(Dir& d) {
+    int fd = openat(d.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    std::vector<std::string> hosts;
+    while (dirent* e = readdir(dir))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) hosts.push_back(e->d_name);
+    closedir(dir);
+    std::sort(hosts.begin(), hosts.end());
+    for (const std::string& host : hosts) add_name(d.names, host);
+    return true;
+}
+
+const NameCache::Dir* NameCache::dir(const std::string& rel) {
+    auto it = dirs_.find(rel);
+    if (it != dirs_.end()) return &it->second;
+    if (failed_ || g_force_off || root_fd_ < 0) return nullptr;
+    Dir d;
+    if (rel.empty()) {
+        d.fd = root_fd_;
+    } else {
+        // Only below a cached directory, and never through a link: its target could move unreported.
+        size_t slash = rel.rfind('/');
+        auto parent = dirs_.find(slash == std::string::npos ? std::string() : rel.substr(0, slash));
+        if (parent == dirs_.end()) return nullptr;
+        const std::string base = slash == std::string::npos ? rel : rel.substr(slash + 1);
+        d.fd = openat(parent->second.fd, base.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (d.fd < 0) return nullptr;
+    }
+    auto give_up = [&]() -> const Dir* {
+        if (d.fd != root_fd_) close(d.fd);
+        return nullptr;
+    };
+    if (!reports_all_changes(d.fd)) return give_up();
+    if (notify_fd_ < 0) {
+        notify_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notify_fd_ < 0) {
+            failed_ = true;
+            return give_up();
+        }
+    }
+    // Watched before it is read, so that no change falls between the two.
+    const std::string path = "/proc/self/fd/" + std::to_string(d.fd);
+    d.watch = inotify_add_watch(notify_fd_, path.c_str(), kWatched | IN_ONLYDIR);
+    if (d.watch < 0) return give_up();
+    if (watches_.count(d.watch)) return give_up(); // the same directory under another name
+    if (!read_names(d)) {
+        inotify_rm_watch(notify_fd_, d.watch);
+        return give_up();
+    }
+    watches_[d.watch] = rel;
+    return &(dirs_[rel] = std::move(d));
+}
