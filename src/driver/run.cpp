@@ -9,6 +9,7 @@
 #include "driver/switches.h"
 #include "driver/version.h"
 #include "install/install.h"
+#include "platform/answers_file.h"
 #include "platform/check_report.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
@@ -36,6 +37,15 @@ RunState run_state{nullptr, nullptr, nullptr, kNoHandle, false, 0x1F};
 namespace {
 
 void first_exit_hook() {}
+
+// A wrong answers file is refused as a wrong profile is, before anything runs.
+void answers_or_stop() {
+    std::string error;
+    if (answers_start(error)) return;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fflush(stderr);
+    end_process(2);
+}
 
 bool machine_or_stop() {
     std::string error;
@@ -85,6 +95,7 @@ int pakvero_main(int argc, char** argv) {
 
     // A malformed machine profile or drive map is refused before anything runs.
     machine_or_stop();
+    answers_or_stop();
     // The terminal or the key script, once the profile has said what the PC's screen is.
     frontend_start();
     check_state = CheckState{};

@@ -30,7 +30,7 @@ void check_file_crc(Project& project, FileEntry& entry, DosHandle handle, int /*
     wputs(question_box, "to install the remaining files or abort the installation.");
     wputs(question_box, nullptr);
     wputs(question_box, "Do you wish to skip this file (Y/N)?");
-    if (!ask_yes_no(question_box)) terminate_run(1);
+    if (!ask_yes_no(question_box, "yes_no.skip_damaged")) terminate_run(1);
     entry.flags |= kEntrySkipped;
     display_copy_progress(project, "Skipping: %s", entry.name);
 }

@@ -48,7 +48,7 @@ void expand(Project& project, DiskDef* /*disk*/, FileEntry& entry, DosHandle inp
         wputs(question_box, "remaining files or abort the installation process.");
         wputs(question_box, nullptr);
         wputs(question_box, "Do you wish to skip this file (Y/N)?");
-        if (!ask_yes_no(question_box)) terminate_run(1);
+        if (!ask_yes_no(question_box, "yes_no.skip_damaged")) terminate_run(1);
         display_copy_progress(project, "      Skipping: %s\n", entry.name);
         entry.flags |= kEntrySkipped;
         s_close(&output, path, "expand");

@@ -72,7 +72,7 @@ bool may_overwrite(const FileEntry& entry, const char* path) {
     wputs(question_box, "to be overwritten.  Are you sure you want to overwrite this file?");
     wputs(question_box, nullptr);
     wputs(question_box, "Overwrite (Y/N)?");
-    return ask_yes_no(question_box) == 1;
+    return ask_yes_no(question_box, "yes_no.overwrite") == 1;
 }
 
 // Creates the directories of the path, then the file, asking Retry or Abort while it cannot be made.

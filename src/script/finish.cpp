@@ -18,6 +18,7 @@
 #include "script/reader.h"
 #include "script/strings.h"
 #include "script/variables.h"
+#include "ui/answers.h"
 #include "ui/break_handler.h"
 #include "ui/key_reader.h"
 #include "ui/prompts.h"
@@ -47,7 +48,7 @@ void write_text(const char* text) {
 void pause_for_key() {
     if (check_state.active) return;
     write_text("\nPress any key to continue ...");
-    int key = get_key();
+    int key = pass_key_wait("pause") ? '\r' : get_key();
     if (key == 0) get_key(); // the scan code of a key without a character
     if (key == 27) terminate_run(0);
     write_text("\n");
@@ -102,7 +103,7 @@ void execute(DosHandle handle, Project& project) {
         write_text("\n");
     }
     write_text("Unable to execute @Execute command");
-    int key = get_key();
+    int key = pass_key_wait("message") ? '\r' : get_key();
     if (key == 0) get_key();
     install_handlers();
     ++script_reader.allowance;

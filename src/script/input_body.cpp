@@ -9,6 +9,8 @@
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/strings.h"
+#include "script/variables.h"
+#include "ui/answers.h"
 #include "ui/edit_line.h"
 #include "ui/prompts.h"
 #include "ui/reports.h"
@@ -16,6 +18,7 @@
 #include "ui/window.h"
 
 #include <cstring>
+#include <string>
 
 int body_token(DosHandle handle, Project& project) {
     if (lexer.pending) return get_token(handle, project, 1);
@@ -80,6 +83,13 @@ void skip_item_text(DosHandle handle, Project& project) {
     expect_text(handle, "=");
     char* text = get_str(handle, project, 1);
     EMemFree(&text);
+}
+
+void ask_answer_for(const Variable& target, char* prompt, char* answer, int max_length, int char_class) {
+    std::string question = "input.";
+    question += target.name && target.name[0] == '@' ? target.name + 1 : (target.name ? target.name : "");
+    if (!answered_text(question.c_str(), script_reader.token_line, answer, max_length))
+        ask_answer(prompt, answer, max_length, char_class);
 }
 
 void ask_answer(char* prompt, char* answer, int max_length, int char_class) {

@@ -26,3 +26,5 @@ void skip_item_text(DosHandle handle, Project& project);
 
 // The input field under the prompt, placed at the cursor; Esc ends the run.
 void ask_answer(char* prompt, char* answer, int max_length, int char_class);
+// The same for the block that sets target: the answers file's "input.NAME" answers it when it can.
+void ask_answer_for(const Variable& target, char* prompt, char* answer, int max_length, int char_class);

@@ -1,5 +1,6 @@
 #include "script/input_drive.h"
 #include "script/input_list.h"
+#include "ui/answers.h"
 
 #include "files/drive_table.h"
 #include "runtime/alloc.h"
@@ -120,7 +121,9 @@ void ask_disk_type(Project&, char letter) {
                 "  please select \"Floppy Disk\".");
     char hard[16] = "Hard Disk", floppy[16] = "Floppy Disk";
     char* items[] = {hard, floppy};
-    int chosen = list_choose(items, 5, 33, 6, 47, 1, 0, 0);
+    const char* keys[] = {"hard", "floppy"};
+    int chosen = answered_choice("disk_type", 0, items, keys, 2);
+    if (chosen < 0) chosen = list_choose(items, 5, 33, 6, 47, 1, 0, 0);
     if (chosen < 0) terminate_run(0);
     d.kind = int16_t(chosen);
     clear_window();
@@ -143,20 +146,28 @@ bool get_out_drive(DosHandle handle, Project& project) {
     }
     char* items[kDrives] = {};
     char letters[kDrives];
+    char keys_text[kDrives][2] = {};
+    const char* keys[kDrives] = {};
     int count = 0, preselected = 0;
     for (int i = 0; i < kDrives; ++i) {
         if (!candidate[i]) continue;
         EMemCalloc(&items[count], 1, kItemSize, "get_out_drive");
         std::snprintf(items[count], kItemSize, "Drive %c:", 'A' + i);
         letters[count] = char('A' + i);
+        keys_text[count][0] = letters[count];
+        keys[count] = keys_text[count];
         if ('A' + i <= target->char_value) preselected = count;
         ++count;
     }
     int span = count > 10 ? 10 : count - 1;
     int top = 5, left = 34, bottom = 5 + span, right = 45;
     place_list(top, left, bottom, right);
+    // The answers file answers the first time; a drive it names that cannot be used is asked again.
+    int answered = answered_choice("drive", script_reader.token_line, items, keys, count);
     for (;;) {
-        int chosen = list_choose(items, top, left, bottom, right, count - 1, preselected, 0);
+        int chosen = answered >= 0 ? answered
+                                   : list_choose(items, top, left, bottom, right, count - 1, preselected, 0);
+        answered = -1;
         if (chosen < 0) terminate_run(0);
         preselected = chosen;
         char letter = letters[chosen];

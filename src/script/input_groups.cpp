@@ -71,7 +71,13 @@ bool get_groups(DosHandle handle, Project& project) {
         // The list must stay on the screen and inside the description slots.
         width = kListWidthMax;
     }
-    int chosen = choose_item(list.items, list.count, width, list.checked, list.checkbox);
+    char letters[kGroupsMax][2] = {};
+    const char* keys[kGroupsMax] = {};
+    for (int i = 0; i < list.count; ++i) {
+        letters[i][0] = list.letters[i];
+        keys[i] = letters[i];
+    }
+    int chosen = choose_item(list.items, list.count, width, list.checked, list.checkbox, "groups", keys);
     if (chosen < 0) {
         wputs(notice_box, "Aborting installation");
         show_and_wait(notice_box);

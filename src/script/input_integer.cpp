@@ -45,7 +45,7 @@ bool get_integer(DosHandle handle, Project& project) {
     }
     char answer[kNumberField + 1];
     std::snprintf(answer, sizeof answer, "%ld", long(value));
-    ask_answer(prompt, answer, kNumberField, kClassDigits);
+    ask_answer_for(*target, prompt, answer, kNumberField, kClassDigits);
     target->int_value = answer_value(answer);
     clear_window();
     return false;

@@ -1,9 +1,12 @@
 #include "script/input_list.h"
 
+#include "script/reader.h"
+#include "ui/answers.h"
 #include "ui/list.h"
 #include "ui/reports.h"
 
 #include <cstring>
+#include <memory>
 
 void check_description(const char* text, bool checkbox) {
     if (std::strlen(text) > size_t(checkbox ? kCheckDescriptionMax : kDescriptionMax))
@@ -19,7 +22,20 @@ int longest_item(char* const* items, int count) {
     return longest;
 }
 
-int choose_item(char** items, int count, int width, const bool* checked, bool checkbox) {
+int choose_item(char** items, int count, int width, const bool* checked, bool checkbox, const char* question,
+                const char* const* keys) {
+    if (question && checkbox) {
+        std::unique_ptr<bool[]> marks(new bool[size_t(count)]());
+        if (answered_marks(question, script_reader.token_line, items, keys, count, marks.get())) {
+            list_marks_clear();
+            for (int i = 0; i < count; ++i)
+                if (marks[i]) list_mark_set(i, 1);
+            return 0;
+        }
+    } else if (question) {
+        const int chosen = answered_choice(question, script_reader.token_line, items, keys, count);
+        if (chosen >= 0) return chosen;
+    }
     if (checkbox) {
         list_marks_clear();
         for (int i = 0; i < count; ++i)

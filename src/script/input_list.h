@@ -12,7 +12,10 @@ void check_description(const char* text, bool checkbox);
 int longest_item(char* const* items, int count);
 // Centred from row 5 on, at most 13 rows; the marks are set from checked in check-box mode. The chosen
 // index, or -1 for Esc.
-int choose_item(char** items, int count, int width, const bool* checked, bool checkbox);
+// With a question ("groups", "options") the answers file may choose instead (ui/answers.h); keys are
+// the items' short names (group letters, option numbers).
+int choose_item(char** items, int count, int width, const bool* checked, bool checkbox,
+                const char* question = nullptr, const char* const* keys = nullptr);
 
 // Where @LOCALWINDOW centres the selection lists: a screen row 1-25 and column 1-80; 0, 0 leaves each
 // list at its own place.

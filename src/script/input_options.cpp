@@ -11,6 +11,8 @@
 #include "ui/screen.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,7 +71,14 @@ bool get_option(DosHandle handle, Project& project) {
     if (list.count == 0) syntax_expected("@OPTION");
     int width = longest_item(list.items, list.count) + 4 + (list.checkbox ? 4 : 0);
     if (width >= kListWidthLimit) script_error("%s string too long", "@OPTION");
-    int chosen = choose_item(list.items, list.count, width, list.checked, list.checkbox);
+    std::vector<std::string> numbers(size_t(list.count));
+    std::vector<const char*> keys(size_t(list.count));
+    for (int i = 0; i < list.count; ++i) {
+        numbers[size_t(i)] = std::to_string(list.numbers[i]);
+        keys[size_t(i)] = numbers[size_t(i)].c_str();
+    }
+    int chosen =
+        choose_item(list.items, list.count, width, list.checked, list.checkbox, "options", keys.data());
     if (chosen < 0) terminate_run(0);
     if (!list.checkbox) {
         option(project, list.numbers[chosen], kSelAdd);

@@ -36,7 +36,7 @@ bool get_string(DosHandle handle, Project& project) {
         else if (body_statement(handle, project, code))
             return true;
     }
-    ask_answer(prompt, answer, kAnswerMax, kClassAny);
+    ask_answer_for(*target, prompt, answer, kAnswerMax, kClassAny);
     set_var_text(*target, answer);
     clear_window();
     return false;

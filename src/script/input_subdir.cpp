@@ -6,6 +6,7 @@
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/variables.h"
+#include "ui/answers.h"
 #include "ui/edit_line.h"
 #include "ui/reports.h"
 #include "ui/screen.h"
@@ -99,7 +100,8 @@ bool get_subdir(DosHandle handle, Project& project) {
     const char* shown = target->text && target->text[0] ? trim_dir(target->text) : "\\";
     std::strncpy(answer, shown, kPromptMax);
     answer[kPromptMax] = 0;
-    ask_answer(prompt, answer, kAnswerMax, kClassDir);
+    if (!answered_text("subdir", script_reader.token_line, answer, kAnswerMax))
+        ask_answer(prompt, answer, kAnswerMax, kClassDir);
     shape_answer(answer);
     set_var_text(*target, answer);
     clear_window();

@@ -21,7 +21,7 @@ SavedVectors g_saved;
 void on_break() {
     dos_set_break_handler(on_break);
     wputs(question_box, "Do you wish to terminate installation (Y/N)?");
-    if (ask_yes_no(question_box)) exit_program();
+    if (ask_yes_no(question_box, "yes_no.terminate")) exit_program();
 }
 
 void install_handlers() {

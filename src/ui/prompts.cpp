@@ -4,6 +4,7 @@
 #include "platform/video.h"
 #include "runtime/check_mode.h"
 #include "runtime/exit_hooks.h"
+#include "ui/answers.h"
 #include "ui/key_reader.h"
 #include "ui/reports.h"
 #include "ui/save_stack.h"
@@ -58,12 +59,19 @@ void beep() {
 
 } // namespace
 
-int ask_yes_no(int box) {
+int ask_yes_no(int box, const char* name) {
     if (check_state.active) {
         clear_box(box);
         return 1;
     }
     show(box);
+    if (name) {
+        const int answer = answered_yes_no(name);
+        if (answer >= 0) {
+            take_down(box);
+            return answer;
+        }
+    }
     int key = 0;
     for (;;) {
         key = upper(get_key());
@@ -138,6 +146,10 @@ void wait_for_esc(int box) {
     }
     wputs(box, "Press the [Esc] key...");
     show(box);
+    if (pass_key_wait("message")) {
+        take_down(box);
+        return;
+    }
     while (get_key() != kEsc) beep();
     take_down(box);
 }
@@ -154,7 +166,7 @@ int show_and_wait(int box) {
         w->title = nullptr;
     }
     show(box);
-    int key = read_whole_key();
+    int key = pass_key_wait("message") ? '\r' : read_whole_key();
     unshow(box);
     if (w && box == error_box) w->title = title;
     if (key == kEsc) terminate_run(0);
@@ -172,7 +184,7 @@ void pause_prompt() {
     set_box_centre(pause_box, row, col);
     wputs(pause_box, "Press [Esc] to quit, any other key to continue ... ");
     show(pause_box);
-    int key = read_whole_key();
+    int key = pass_key_wait("pause") ? '\r' : read_whole_key();
     unshow(pause_box);
     if (key == kEsc) terminate_run(0);
     scr_pop();
@@ -194,7 +206,7 @@ void terminate_run(uint8_t box_choice) {
     wputs(box, "Execution terminated.");
     wputs(box, "Press any key to return to the operating system ...");
     show(box);
-    read_whole_key();
+    if (!pass_key_wait("end")) read_whole_key();
     take_down(box);
     exit_program();
 }

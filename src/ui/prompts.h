@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-int ask_yes_no(int box);             // 1 for Y, 0 for N; Esc ends the run
+// 1 for Y, 0 for N; Esc ends the run. A named question may be answered by the answers file
+// (ui/answers.h: "yes_no.overwrite", ...).
+int ask_yes_no(int box, const char* name = nullptr);
 void ask_retry_abort(int box);       // returns only for R
 int ask_abort_retry_ignore(int box); // 2 for R, 0 for I
 void ask_ok_cancel(int box);         // returns only for O
