@@ -37,7 +37,8 @@ void space_requirement(DosHandle handle, Project& project) {
         set_flag_variable("@ASSUMEHARDDISK");
         return;
     }
-    if (!is_digit(c)) syntax_expected("a project file space requirement number");
+    // A minus sign starts a number too, which the range check then refuses with its own message.
+    if (!is_digit(c) && c != '-') syntax_expected("a project file space requirement number");
     int32_t bytes = get_number(project, handle, "@Requires", 0, kNumberMax);
     if (bytes < 0) syntax_expected("a project file space requirement number"); // input ended in it
     project.required_bytes = uint32_t(bytes);

@@ -56,6 +56,8 @@ TEST_F(ProjectBlock, Errors) {
         {"@Requires @Floppy", unexpected(1, "@FLOPPY")},
         {"@Requires\n", expected(2, "a project file space requirement number")},
         {"@Requires 12", expected(1, "a project file space requirement number")},
+        {"@Requires -1 @EndProject", error_lines("-1 is too low for @Requires -- number must be at least 0")},
+        {"@Requires -0x10 @EndProject", error_lines("-16 is too low for @Requires -- number must be at least 0")},
         {"@Requires 3000000000 @EndProject",
          error_lines("-1294967296 is too low for @Requires -- number must be at least 0")},
         {"@Prompt", unexpected(1, "@PROMPT")},
