@@ -15,16 +15,20 @@ namespace {
 // A push-back entry marked fresh is a file byte that no caller has seen yet (a look-ahead the reader
 // itself undid): a line feed among them is counted when it is delivered again, not twice.
 constexpr int16_t kFresh = 0x100;
+// The carriage return that the reader adds after a line feed is no byte of the file: a position told
+// while it waits must not count it.
+constexpr int16_t kAdded = 0x200;
 
 void ensure_buffers(ReaderState& r) {
     if (!r.buffer) EMemCalloc(&r.buffer, 1, kReaderBufferSize, "readch");
     if (!r.pushback) EMemCalloc(&r.pushback, kPushBackCapacity, sizeof(int16_t), "readch");
 }
 
-void push_entry(ReaderState& r, int c, bool fresh, const char* overflow_message) {
+void push_entry(ReaderState& r, int c, bool fresh, const char* overflow_message, bool added = false) {
     ensure_buffers(r);
     if (r.pushed >= kPushBackCapacity) script_error("%s", overflow_message);
-    r.pushback[r.pushed++] = c < 0 ? int16_t(-1) : int16_t((c & 0xFF) | (fresh ? kFresh : 0));
+    r.pushback[r.pushed++] =
+        c < 0 ? int16_t(-1) : int16_t((c & 0xFF) | (fresh ? kFresh : 0) | (added ? kAdded : 0));
     if (r.pushed >= kPushBackCapacity) script_error("%s", overflow_message);
 }
 
@@ -47,11 +51,13 @@ int raw_take(ReaderState& r, DosHandle handle, bool& fresh) {
     ensure_buffers(r);
     int c;
     fresh = false;
+    r.added_taken = false;
     if (r.pushed > 0) {
         int16_t entry = r.pushback[--r.pushed];
         if (entry < 0) return -1;
         c = entry & 0xFF;
         fresh = (entry & kFresh) != 0;
+        r.added_taken = (entry & kAdded) != 0;
     } else if (r.position < r.fill) {
         c = r.buffer[r.position++];
         --r.allowance;
@@ -106,7 +112,7 @@ int readch_counting(ReaderState& r, DosHandle handle, int comments, bool& counte
         }
     }
     // Line ends are delivered as a line feed followed by a carriage return.
-    if (result == '\n') push_entry(r, '\r', false, kUnreadchOverflow);
+    if (result == '\n') push_entry(r, '\r', false, kUnreadchOverflow, true);
     return result;
 }
 
@@ -144,7 +150,7 @@ int readch(DosHandle handle, int comments, ReaderState& r) {
 }
 
 int unreadch(int c, ReaderState& r) {
-    push_entry(r, c, false, kUnreadchOverflow);
+    push_entry(r, c, false, kUnreadchOverflow, c == '\r' && r.added_taken);
     return c;
 }
 
@@ -195,7 +201,7 @@ int skip_white(DosHandle handle, ReaderState& r) {
 
 int peek_next(DosHandle handle, ReaderState& r) {
     if (!r.peek_buffer) EMemCalloc(&r.peek_buffer, 1, kPeekBufferSize, "peek_next");
-    bool counted[kPeekBufferSize] = {};
+    bool counted[kPeekBufferSize] = {}, added[kPeekBufferSize] = {};
     int n = 0, lines = 0, c = -1;
     while (n < kPeekBufferSize - 1) {
         bool lf;
@@ -207,6 +213,7 @@ int peek_next(DosHandle handle, ReaderState& r) {
             continue;
         }
         r.peek_buffer[n] = char(c);
+        added[n] = r.added_taken;
         counted[n++] = lf;
         lines += lf;
         if (!is_white(c)) break;
@@ -215,7 +222,7 @@ int peek_next(DosHandle handle, ReaderState& r) {
     // Undo the look-ahead: the line feeds it counted are counted again when they are read.
     while (n > 0) {
         --n;
-        push_entry(r, static_cast<unsigned char>(r.peek_buffer[n]), counted[n], kUnreadstrOverflow);
+        push_entry(r, static_cast<unsigned char>(r.peek_buffer[n]), counted[n], kUnreadstrOverflow, added[n]);
     }
     r.line -= lines;
     return c;
@@ -224,7 +231,10 @@ int peek_next(DosHandle handle, ReaderState& r) {
 uint32_t reader_tell(DosHandle handle, ReaderState& r) {
     uint32_t position = 0;
     dos_seek(handle, 0, kSeekCur, position);
-    return position - (r.fill - r.position) - r.pushed;
+    uint32_t file_bytes = 0;
+    for (uint16_t i = 0; i < r.pushed; ++i)
+        file_bytes += r.pushback[i] >= 0 && (r.pushback[i] & kAdded) ? 0 : 1;
+    return position - (r.fill - r.position) - file_bytes;
 }
 
 void reader_reset(ReaderState& r) {

@@ -26,6 +26,7 @@ struct ReaderState {
     uint16_t line_start; // 1 when the last character delivered was a line break
     char* peek_buffer;   // kPeekBufferSize bytes, tag "peek_next"
     uint32_t token_line; // where the lexer's last token began (the check names that line)
+    bool added_taken;    // the last byte taken was the carriage return added after a line feed
 };
 
 extern ReaderState script_reader;

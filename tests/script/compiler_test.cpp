@@ -46,6 +46,7 @@ TEST_F(CompilerTest, GotoJumpsForwardBackAndOutOfBlocks) {
     const Case cases[] = {
         // Backwards, until the condition fails.
         {"again:\r\n@COUNT = (@COUNT + 1)\r\n@If (@COUNT < 3) @Goto again @EndIf\r\n", 3},
+        {"again:\n@COUNT = (@COUNT + 1)\n@If (@COUNT < 3) @Goto again @EndIf\n", 3}, // line feeds only
         // Forwards over a whole block that is never run: no question is asked, no key read.
         {"@Goto skip\r\n@GetGroups never shown @EndGroups\r\nskip:\r\n@COUNT = 5\r\n", 5},
         // Out of a block to a label after its closing keyword.

@@ -62,6 +62,24 @@ TEST_F(FinishTest, TheBlockWritesItsTextAndPauses) {
                                         "Press any key to return to the operating system ..."}));
 }
 
+TEST_F(FinishTest, TheBlockStartsRightAfterItsKeywordWhateverTheLineEnds) {
+    for (const char* end : {"\n", "\r\n", " ", "\t\n\n"}) {
+        next_run();
+        push_keys({'x'});
+        const std::string e = end;
+        EXPECT_EQ(finish("@Finish" + e + "Bye" + e + "@Pause" + e + "@EndFinish" + e), -1);
+        ASSERT_EQ(key_waits().size(), 1u);
+        const KeyWait& wait = key_waits()[0];
+        int row = 0;
+        while (row < 25 && wait.rows[row].find("Bye") == std::string::npos) ++row;
+        ASSERT_LT(row, 25);
+        for (int r = 0; r <= row; ++r)
+            EXPECT_EQ(wait.rows[r].substr(0, wait.rows[r].find("Bye")).find_first_not_of(' '),
+                      std::string::npos)
+                << "nothing of the keyword before the text, row " << r << ": " << wait.rows[r];
+    }
+}
+
 TEST_F(FinishTest, WithoutFinishNothingRuns) {
     // The bytes after the script are never read as a closing block.
     compile_script(std::string(kProject) + "@COUNT = 1\r\n", "RR words @Pause @EndFinish");
