@@ -1,15 +1,19 @@
 // The whole installer on a mutated combined file (header line, script and library): the run starts as
 // a process would, from A:\SETUP.EXE onto a scratch C: with little free space, answered by a fixed key
-// script. Programs that the script starts run as /bin/true. A run that outlives its time gets Ctrl-Break
-// again and again, so that a script looping for ever ends at the terminate question like any other.
+// script. Programs that the script starts run as /bin/true, and none takes the installer's place. A run that
+// outlives its time gets Ctrl-Break again and again, so that a script looping for ever ends at the terminate
+// question like any other.
 #include "install/install.h"
 #include "codec/codec_state.h"
 #include "driver/run.h"
+#include "files/dir_stack.h"
+#include "files/env_store.h"
 #include "platform/dos.h"
 #include "platform/process.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 #include "runtime/image_slots.h"
+#include "script/finish.h"
 #include "script/script_state.h"
 #include "ui/key_reader.h"
 
@@ -66,6 +70,12 @@ void watch_input(bool on) {
     g_watch.changed.notify_all();
 }
 
+// A program that would take the installer's place ends the run instead: nothing the input installed
+// runs on the host.
+void replace_ends_run(const char*, const char*, const char*) {
+    throw HostExit{0};
+}
+
 void empty_drive(const fs::path& dir) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
@@ -106,11 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each run begins as a new process would: the last run's records went with its blocks.
     reset_codec_state();
     install_forget();
+    dir_stack_forget();
+    putenv_store_forget();
     reset_script_state();
     get_key_reset();
     clear_exit_hooks();
     EMemFreeAll();
     set_exit_code(0);
+    set_exec_replace(replace_ends_run);
     char name[] = "SETUP.EXE";
     char* argv[] = {name, nullptr};
     watch_input(true);

@@ -64,3 +64,7 @@ void ERestoreCWD() {
     EMemFree(&slot.dir);
     stack.level--;
 }
+
+void dir_stack_forget() {
+    dir_stack() = DirStack{};
+}

@@ -4,3 +4,5 @@
 
 void ESaveCWD();
 void ERestoreCWD();
+// An empty stack, as at the start of a run (a run that ended with levels saved left them; tests).
+void dir_stack_forget();

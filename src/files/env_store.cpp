@@ -40,3 +40,7 @@ int putenv_store(const char* text) {
 size_t putenv_store_used() {
     return env_store().used;
 }
+
+void putenv_store_forget() {
+    env_store().used = 0;
+}

@@ -10,3 +10,4 @@ constexpr size_t kEnvStoreSize = 512;
 // kEnvStoreSize bytes is fatal.
 int putenv_store(const char* text);
 size_t putenv_store_used(); // bytes taken so far, each string with its zero
+void putenv_store_forget(); // an empty store, as at the start of a run (tests)
