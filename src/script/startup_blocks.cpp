@@ -126,6 +126,25 @@ void set_lastdrive(DosHandle handle, SysFileChanges& changes) {
     changes.lastdrive = uint8_t(to_upper(c));
 }
 
+// The items both blocks take: @Terse, the modes, @Goto and the @If family; anything else is not
+// expected. True when the block ends at a @Goto.
+bool shared_item(DosHandle handle, Project& project, SysFileChanges& changes, int code) {
+    if (code == kTokTerse) {
+        changes.flags &= uint8_t(~kChangesVerbose);
+    } else if (is_mode(code)) {
+        changes.mode = uint16_t(code);
+    } else if (code == kTokGoto) {
+        if (!check_state.active) {
+            unget_token(code);
+            return true;
+        }
+        check_goto(handle);
+    } else if (!conditional(handle, project, code)) {
+        report_unexpected(code);
+    }
+    return false;
+}
+
 } // namespace
 
 bool set_autoexec(DosHandle handle, Project& project) {
@@ -147,22 +166,9 @@ bool set_autoexec(DosHandle handle, Project& project) {
         case kTokSetReplace:
         case kTokSetAppend:
         case kTokSetPrepend: add_set_var(handle, project, changes, code); break;
-        case kTokTerse: changes.flags &= uint8_t(~kChangesVerbose); break;
-        case kTokGoto:
-            if (check_state.active) {
-                check_goto(handle);
-                break;
-            }
-            unget_token(code);
-            return true;
         case kTokEndAutoexec: return false;
         default:
-            if (is_mode(code)) {
-                changes.mode = uint16_t(code);
-                break;
-            }
-            if (conditional(handle, project, code)) break;
-            report_unexpected(code);
+            if (shared_item(handle, project, changes, code)) return true;
         }
     }
 }
@@ -189,22 +195,9 @@ bool set_config(DosHandle handle, Project& project) {
             break;
         case kTokLastDrive: set_lastdrive(handle, changes); break;
         case kTokDevice: add_device(handle, project, changes, devices); break;
-        case kTokTerse: changes.flags &= uint8_t(~kChangesVerbose); break;
-        case kTokGoto:
-            if (check_state.active) {
-                check_goto(handle);
-                break;
-            }
-            unget_token(code);
-            return true;
         case kTokEndConfig: return false;
         default:
-            if (is_mode(code)) {
-                changes.mode = uint16_t(code);
-                break;
-            }
-            if (conditional(handle, project, code)) break;
-            report_unexpected(code);
+            if (shared_item(handle, project, changes, code)) return true;
         }
     }
 }
