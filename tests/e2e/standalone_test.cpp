@@ -26,6 +26,8 @@ TEST(Standalone, NeedsOnlyTheCLibrary) {
         EXPECT_TRUE(c_library) << "needs more than the C library: " << line;
     }
     EXPECT_EQ(run("file '" + kSetup + "'").output.find("with debug_info"), std::string::npos);
+    // What every self-extracting file carries: stripped and without unused code, it stays under 2 MB.
+    EXPECT_LT(std::filesystem::file_size(kSetup), 2u << 20);
 }
 
 // The demo joined to the stand-alone installer installs with no library path to find anything on.

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -160,15 +161,27 @@ TEST_F(Redlib, RefusesBadInputWithAMessage) {
         std::string args;
         const char* says;
     } cases[] = {
-        {"create " + s.path("X.RED") + " '" + s.path("a b.txt") + "'", "is not a DOS name"},
-        {"create " + s.path("X.RED") + " " + s.path("longername.txt"), "is not a DOS name"},
-        {"create " + s.path("X.RED") + " " + s.path("x.text"), "is not a DOS name"},
+        {"create " + s.path("X.RED") + " '" + s.path("a b.txt") + "'",
+         "is not a DOS name: a DOS name holds no blank"},
+        {"create " + s.path("X.RED") + " " + s.path("longername.txt"),
+         "is not a DOS name: the name before the period has more than 8 characters"},
+        {"create " + s.path("X.RED") + " " + s.path("x.text"),
+         "is not a DOS name: the extension has more than 3 characters"},
+        {"create " + s.path("X.RED") + " A.B.C=" + s.path("readme.txt"), "a DOS name has at most one period"},
+        {"create " + s.path("X.RED") + " A*B=" + s.path("readme.txt"),
+         "the character * is not allowed in a DOS name"},
         {"create " + s.path("X.RED") + " " + s.path("readme.txt") + " " + s.path("readme.txt"),
          "a second member"},
         {"create " + s.path("X.RED") + " " + s.path("missing.txt"), "not a readable file"},
         {"list " + s.path("missing.red"), "No such file"},
         {"list " + s.path("NOTLIB.RED"), "neither a library nor a combined installation file"},
-        {"frobnicate " + s.path("X.RED"), "usage"},
+        {"frobnicate " + s.path("X.RED"), "redlib: unknown command frobnicate\nusage"},
+        {"create -z " + s.path("X.RED") + " " + s.path("readme.txt"), "redlib: unknown option -z\n"},
+        {"list --long " + s.path("X.RED"), "redlib: unknown option --long\n"},
+        {"create " + s.path("X.RED") + " " + s.path("readme.txt") + " NOTES.TXT=" + s.path("missing.txt"),
+         "not a readable file"},
+        {"create " + s.path("nodir/X.RED") + " " + s.path("readme.txt"),
+         "cannot be written: No such file or directory"},
     };
     for (const auto& c : cases) {
         const Result r = redlib(c.args);
@@ -196,6 +209,74 @@ TEST_F(Redlib, ExtractWritesOnlyDosNames) {
     EXPECT_NE(x.output.find("is not a DOS name"), std::string::npos) << x.output;
     struct stat st {};
     EXPECT_NE(stat(s.path("ESCAPE").c_str(), &st), 0);
+}
+
+// Directories bring their files, recursively; NAME=PATH stores a file under another name, so that two
+// files of one name from different folders go into one library.
+TEST_F(Redlib, TakesDirectoriesAndRenamedFiles) {
+    std::filesystem::create_directories(s.path("docs/more"));
+    write_text(s.path("docs/README.TXT"), "docs");
+    write_text(s.path("docs/more/INDEX.TXT"), "index");
+    const Result r =
+        redlib("create " + s.path("B.RED") + " " + s.path("docs") + " OLDREAD.TXT=" + s.path("readme.txt"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("3 members"), std::string::npos) << r.output;
+    const std::vector<LibraryRecord> members = records_of(read_bytes(s.path("B.RED")));
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_STREQ(members[0].name, "README.TXT");
+    EXPECT_STREQ(members[1].name, "INDEX.TXT");
+    EXPECT_STREQ(members[2].name, "OLDREAD.TXT");
+    EXPECT_EQ(members[2].expanded_size, text.size());
+
+    const Result twice =
+        redlib("create " + s.path("C.RED") + " " + s.path("docs") + " " + s.path("readme.txt"));
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.output.find("a second member named README.TXT (NAME=PATH stores it under another name)"),
+              std::string::npos)
+        << twice.output;
+
+    const Result one = redlib("create " + s.path("D.RED") + " " + s.path("EMPTY"));
+    EXPECT_NE(one.output.find(": 1 member, "), std::string::npos) << one.output;
+    EXPECT_NE(redlib("list " + s.path("D.RED")).output.find("\n1 member, "), std::string::npos);
+}
+
+// The habits of both tools: help on standard output with every option, the version, unknown options
+// named, and no progress lines when standard error is not a terminal.
+TEST(ToolHabits, HelpVersionAndUnknownOptions) {
+    const struct {
+        const char* tool;
+        const char* args;
+        int status;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"redlib",
+         "--help",
+         0,
+         {"usage: redlib create", "-s ", "-c ", "list", "test", "extract", "NAME=PATH", "--version"}},
+        {"redlib", "-h", 0, {"usage: redlib create"}},
+        {"redlib", "--version", 0, {"redlib 3."}},
+        {"redlib", "", 2, {"redlib: a command is needed"}},
+        {"bindler", "--help", 0, {"usage: bindler", "--check", "--installer", "--force", "--version"}},
+        {"bindler", "-h", 0, {"usage: bindler"}},
+        {"bindler", "--version", 0, {"bindler 3."}},
+        {"bindler", "--frob A B C D", 2, {"bindler: unknown option --frob"}},
+        {"bindler", "A B", 2, {"bindler: too few operands"}},
+    };
+    for (const auto& c : cases) {
+        // Help and version go to standard output alone.
+        const Result r = run(tool(c.tool) + " " + c.args + (c.status == 0 ? " 2>/dev/null" : ""));
+        EXPECT_EQ(r.status, c.status) << c.tool << " " << c.args << ": " << r.output;
+        for (const std::string& text : c.says)
+            EXPECT_NE(r.output.find(text), std::string::npos) << c.tool << " " << c.args << ": " << r.output;
+    }
+}
+
+TEST_F(Redlib, NoProgressLinesOffATerminal) {
+    const Result r =
+        redlib("create " + s.path("P.RED") + " " + s.path("readme.txt") + " " + s.path("DATA.BIN"));
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.find("README.TXT"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("2 members"), std::string::npos) << r.output;
 }
 
 } // namespace

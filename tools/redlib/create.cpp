@@ -5,12 +5,15 @@
 #include "codec/lh5_encoder.h"
 #include "codec/member_blocks.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace redlib {
 
@@ -32,21 +35,68 @@ void show_progress(void* context, size_t done, size_t total) {
 
 } // namespace
 
-int create(const std::string& library, const std::vector<std::string>& files, Choice choice) {
+namespace {
+
+struct Source {
+    std::string name; // the member's name, upper case
+    std::string path; // the host file
+};
+
+std::string plural(size_t n, const char* one) {
+    return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+}
+
+// The files the arguments name, in order; a directory's files sorted by path. False with a message.
+bool gather(const std::vector<std::string>& arguments, std::vector<Source>& out) {
+    namespace fs = std::filesystem;
+    for (const std::string& a : arguments) {
+        std::error_code error;
+        const size_t equals = a.find('=');
+        if (!fs::exists(a, error) && equals != std::string::npos && equals > 0) {
+            out.push_back({tools::upper(a.substr(0, equals)), a.substr(equals + 1)});
+            continue;
+        }
+        if (fs::is_directory(a, error)) {
+            std::vector<std::string> found;
+            for (auto it = fs::recursive_directory_iterator(a, error);
+                 !error && it != fs::recursive_directory_iterator(); it.increment(error))
+                if (it->is_regular_file(error)) found.push_back(it->path().string());
+            if (error) {
+                std::fprintf(stderr, "redlib: %s: cannot be read: %s\n", a.c_str(), error.message().c_str());
+                return false;
+            }
+            std::sort(found.begin(), found.end());
+            for (const std::string& path : found)
+                out.push_back({tools::upper(fs::path(path).filename().string()), path});
+            continue;
+        }
+        out.push_back({tools::upper(fs::path(a).filename().string()), a});
+    }
+    return true;
+}
+
+} // namespace
+
+int create(const std::string& library, const std::vector<std::string>& arguments, Choice choice) {
+    std::vector<Source> sources;
+    if (!gather(arguments, sources)) return 1;
     std::set<std::string> names;
-    for (const std::string& path : files) {
-        const std::string name = tools::upper(std::filesystem::path(path).filename().string());
-        if (!tools::dos_file_name(name)) {
-            std::fprintf(stderr,
-                         "redlib: %s: \"%s\" is not a DOS name (8 characters, a period, 3 characters)\n",
-                         path.c_str(), name.c_str());
+    for (const Source& source : sources) {
+        const std::string fault = tools::dos_name_fault(source.name);
+        if (!fault.empty()) {
+            std::fprintf(
+                stderr, "redlib: %s: \"%s\" is not a DOS name: %s (NAME=PATH stores it under another name)\n",
+                source.path.c_str(), source.name.c_str(), fault.c_str());
             return 1;
         }
-        if (!names.insert(name).second) {
-            std::fprintf(stderr, "redlib: %s: a second member named %s\n", path.c_str(), name.c_str());
+        if (!names.insert(source.name).second) {
+            std::fprintf(stderr,
+                         "redlib: %s: a second member named %s (NAME=PATH stores it under another name)\n",
+                         source.path.c_str(), source.name.c_str());
             return 1;
         }
     }
+    const bool on_terminal = isatty(2);
 
     // Written beside the target first, so that a failure leaves no half library behind.
     const std::string temporary = library + ".part";
@@ -57,10 +107,11 @@ int create(const std::string& library, const std::vector<std::string>& files, Ch
         std::remove(temporary.c_str());
         return 1;
     };
-    if (!out) return fail("redlib: %s: cannot be written\n", library);
+    if (!out) return fail("redlib: %s\n", library + ": cannot be written: " + std::strerror(errno));
     uint64_t total = 0;
-    for (const std::string& path : files) {
-        const std::string name = tools::upper(std::filesystem::path(path).filename().string());
+    for (const Source& source : sources) {
+        const std::string& name = source.name;
+        const std::string& path = source.path;
         struct stat st {};
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             return fail("redlib: %s: not a readable file\n", path);
@@ -80,7 +131,7 @@ int create(const std::string& library, const std::vector<std::string>& files, Ch
         if (choice != Choice::Store) {
             Progress progress{name};
             Lh5EncodeOptions options;
-            if (data.size() >= (1u << 20)) {
+            if (on_terminal && data.size() >= (1u << 20)) {
                 options.progress = show_progress;
                 options.progress_context = &progress;
             }
@@ -100,18 +151,20 @@ int create(const std::string& library, const std::vector<std::string>& files, Ch
         encode_record_header(r, header);
         out.write(reinterpret_cast<const char*>(header), sizeof header);
         out.write(reinterpret_cast<const char*>(stored), static_cast<std::streamsize>(r.stored_size));
-        if (!out) return fail("redlib: %s: cannot be written\n", library);
-        std::fprintf(stderr, "  %-12s %10u -> %10u  %s\n", name.c_str(), r.expanded_size, r.stored_size,
-                     method_name(r.method).c_str());
+        if (!out) return fail("redlib: %s\n", library + ": cannot be written: " + std::strerror(errno));
+        if (on_terminal)
+            std::fprintf(stderr, "  %-12s %10u -> %10u  %s\n", name.c_str(), r.expanded_size, r.stored_size,
+                         method_name(r.method).c_str());
     }
     out.close();
     if (!out || std::rename(temporary.c_str(), library.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
         std::remove(temporary.c_str());
-        std::fprintf(stderr, "redlib: %s: cannot be written\n", library.c_str());
+        std::fprintf(stderr, "redlib: %s: cannot be written: %s\n", library.c_str(), reason.c_str());
         return 1;
     }
-    std::fprintf(stderr, "redlib: %s: %zu members, %llu bytes\n", library.c_str(), files.size(),
-                 static_cast<unsigned long long>(total));
+    std::fprintf(stderr, "redlib: %s: %s, %llu bytes\n", library.c_str(),
+                 plural(sources.size(), "member").c_str(), static_cast<unsigned long long>(total));
     return 0;
 }
 

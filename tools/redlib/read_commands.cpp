@@ -2,9 +2,12 @@
 
 #include "../dos_name.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <utime.h>
 
 namespace redlib {
@@ -49,8 +52,9 @@ int list(const std::string& path) {
         size += h.expanded_size;
         stored += h.stored_size;
     }
-    std::printf("%zu members, %llu bytes, %llu stored\n", lib.records.size(),
-                static_cast<unsigned long long>(size), static_cast<unsigned long long>(stored));
+    std::printf("%zu member%s, %llu bytes, %llu stored\n", lib.records.size(),
+                lib.records.size() == 1 ? "" : "s", static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(stored));
     return walk_status(path, lib);
 }
 
@@ -59,7 +63,7 @@ int test(const std::string& path) {
     if (!open_library(path, lib)) return 1;
     int failed = 0;
     for (const Record& r : lib.records) {
-        const bool long_work = r.header.expanded_size >= (1u << 20);
+        const bool long_work = r.header.expanded_size >= (1u << 20) && isatty(2);
         if (long_work) std::fprintf(stderr, "  testing %-12s\r", r.header.name);
         const std::string problem = member_check(lib, r, nullptr, nullptr);
         if (long_work) std::fprintf(stderr, "%24s\r", "");
@@ -72,8 +76,8 @@ int test(const std::string& path) {
     }
     const int walked = walk_status(path, lib);
     if (failed)
-        std::fprintf(stderr, "redlib: %s: %d of %zu members failed\n", path.c_str(), failed,
-                     lib.records.size());
+        std::fprintf(stderr, "redlib: %s: %d of %zu member%s failed\n", path.c_str(), failed,
+                     lib.records.size(), lib.records.size() == 1 ? "" : "s");
     return failed || walked ? 1 : 0;
 }
 
@@ -98,6 +102,10 @@ int extract(const std::string& path, const std::string& directory) {
         const std::string target = (std::filesystem::path(directory) / name).string();
         const std::string temporary = target + ".part";
         std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
+        if (!f) {
+            std::fprintf(stderr, "redlib: %s: cannot be written: %s\n", target.c_str(), std::strerror(errno));
+            return 1;
+        }
         const auto write = [](void* context, const uint8_t* data, size_t size) {
             static_cast<std::ofstream*>(context)->write(reinterpret_cast<const char*>(data),
                                                         static_cast<std::streamsize>(size));
@@ -111,14 +119,15 @@ int extract(const std::string& path, const std::string& directory) {
             continue;
         }
         if (!f || std::rename(temporary.c_str(), target.c_str()) != 0) {
+            const std::string reason = std::strerror(errno);
             std::remove(temporary.c_str());
-            std::fprintf(stderr, "redlib: %s: cannot be written\n", target.c_str());
+            std::fprintf(stderr, "redlib: %s: cannot be written: %s\n", target.c_str(), reason.c_str());
             return 1;
         }
         const std::time_t when = host_time_from_dos(r.header.date, r.header.time);
         const utimbuf times{when, when};
         utime(target.c_str(), &times);
-        std::fprintf(stderr, "  %-12s %10u\n", name.c_str(), r.header.expanded_size);
+        if (isatty(2)) std::fprintf(stderr, "  %-12s %10u\n", name.c_str(), r.header.expanded_size);
     }
     const int walked = walk_status(path, lib);
     return failed || walked ? 1 : 0;

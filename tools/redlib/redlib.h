@@ -12,7 +12,9 @@ namespace redlib {
 
 enum class Choice { Smaller, Store, Compress };
 
-int create(const std::string& library, const std::vector<std::string>& files, Choice choice);
+// What a library is made of: each source is a file, a directory (its files, recursively, under their
+// own names) or NAME=PATH (the file at PATH stored as NAME).
+int create(const std::string& library, const std::vector<std::string>& sources, Choice choice);
 int list(const std::string& library);
 int test(const std::string& library);
 int extract(const std::string& library, const std::string& directory);
