@@ -2,6 +2,7 @@
 
 #include "files/drive_table.h"
 #include "runtime/alloc.h"
+#include "runtime/run_record.h"
 #include "runtime/swap_launch.h"
 #include "script/arguments.h"
 #include "script/compiler.h"
@@ -28,6 +29,7 @@ void launch_command(char*& command, Variable& self) {
     bool saved = prepare_launch();
     swap_launch(fixed_disks().c_str(), 0, command);
     self.int_value = static_cast<int16_t>(launch_exit_code());
+    record_program(command, launch_exit_code());
     if (saved) scr_pop();
     EMemFree(&command);
 }

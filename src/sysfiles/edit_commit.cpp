@@ -5,6 +5,7 @@
 // scratch file the new one, and a failed second rename puts the old file back.
 #include "files/file_ops.h"
 #include "runtime/critical_error.h"
+#include "runtime/run_record.h"
 #include "script/keywords.h"
 #include "sysfiles/edit_state.h"
 #include "ui/prompts.h"
@@ -61,12 +62,14 @@ void settle_as_file(EditState& s) {
     if (!file_exists(s.file)) {
         if (rename_file(s.scratch, s.file) != 0) return fall_back_to_proto(s, s.scratch, s.file);
         scratch_settled();
+        record_startup_change(s.file, "");
         return;
     }
     if (file_exists(s.backup) && delete_file(s.backup) != 0) return fall_back_to_proto(s, s.file, s.backup);
     if (rename_file(s.file, s.backup) != 0) return fall_back_to_proto(s, s.file, s.backup);
     if (rename_file(s.scratch, s.file) == 0) {
         scratch_settled();
+        record_startup_change(s.file, s.backup);
         return;
     }
     uint16_t error = dos_last_error();
