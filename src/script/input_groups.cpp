@@ -1,4 +1,5 @@
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "runtime/exit_hooks.h"
 #include "script/blocks.h"
 #include "script/input_body.h"
@@ -47,9 +48,9 @@ void add_group(DosHandle handle, Project& project, GroupList& list) {
 
 } // namespace
 
-bool get_groups(DosHandle handle, Project& project) {
-    GroupList list{};
-    EMemCalloc(&list.slots, kGroupsMax, kItemSlot, "get_groups");
+namespace {
+
+bool groups_block(DosHandle handle, Project& project, GroupList& list) {
     for (;;) {
         int code = body_token(handle, project);
         if (code == kTokEndGroups) break;
@@ -92,4 +93,18 @@ bool get_groups(DosHandle handle, Project& project) {
     EMemFree(&list.slots);
     clear_window();
     return false;
+}
+
+} // namespace
+
+bool get_groups(DosHandle handle, Project& project) {
+    GroupList list{};
+    EMemCalloc(&list.slots, kGroupsMax, kItemSlot, "get_groups");
+    try {
+        return groups_block(handle, project, list);
+    } catch (const CheckProblem&) {
+        // A check reads on after the problem: the list goes now, as a run that ends would let it.
+        if (list.slots) EMemFree(&list.slots);
+        throw;
+    }
 }

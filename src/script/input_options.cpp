@@ -1,4 +1,5 @@
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/blocks.h"
 #include "script/input_body.h"
 #include "script/input_list.h"
@@ -50,10 +51,9 @@ void release(OptionList& list) {
 
 } // namespace
 
-bool get_option(DosHandle handle, Project& project) {
-    OptionList list{};
-    EMemCalloc(&list.numbers, kOptionsMax, sizeof(uint16_t), "get_option 1");
-    EMemCalloc(&list.items, kOptionsMax, sizeof(char*), "get_option 2");
+namespace {
+
+bool options_block(DosHandle handle, Project& project, OptionList& list) {
     for (;;) {
         int code = body_token(handle, project);
         if (code == kTokEndOption) break;
@@ -89,4 +89,19 @@ bool get_option(DosHandle handle, Project& project) {
     release(list);
     clear_window();
     return false;
+}
+
+} // namespace
+
+bool get_option(DosHandle handle, Project& project) {
+    OptionList list{};
+    EMemCalloc(&list.numbers, kOptionsMax, sizeof(uint16_t), "get_option 1");
+    EMemCalloc(&list.items, kOptionsMax, sizeof(char*), "get_option 2");
+    try {
+        return options_block(handle, project, list);
+    } catch (const CheckProblem&) {
+        // A check reads on after the problem: the list goes now, as a run that ends would let it.
+        if (list.items) release(list);
+        throw;
+    }
 }

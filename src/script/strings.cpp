@@ -3,6 +3,7 @@
 #include "files/drive_table.h"
 #include "files/file_ops.h"
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/arguments.h"
 #include "script/lexer.h"
 #include "script/reader.h"
@@ -177,9 +178,17 @@ char* get_str(DosHandle handle, Project& project, int evaluate) {
     for (;;) {
         int c = readch(handle, 0);
         if (c == '"') break;
-        if (c == -1)
-            syntax_unexpected("Unterminated quoted string starting on line %lu",
-                              static_cast<unsigned long>(s.start_line));
+        if (c == -1) {
+            unsigned long line = s.start_line;
+            if (check_state.active) {
+                // The check names the line where the string opened, in the publisher's count.
+                script_reader.token_line = s.start_line;
+                check_hint(s.start_line,
+                           "a closing quote is missing: the string runs to the end of the script");
+                line = publisher_line(line);
+            }
+            syntax_unexpected("Unterminated quoted string starting on line %lu", line);
+        }
         if (c == '\\') {
             int e = readch(handle, 0);
             if (e == 'x' || e == 'X') {

@@ -95,6 +95,17 @@ TEST_F(ScriptCheck, EveryProblemWithItsLineInOneRun) {
     EXPECT_EQ(reported, size_t(expected)) << r.output;
 }
 
+TEST_F(ScriptCheck, AnUnterminatedStringIsNamedWhereItOpens) {
+    const Result r =
+        check(std::string(kProject) + "@Display\nfine\n@EndDisplay\n@Name = \"STARS\n@Display\nx\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(
+        r.output.find("SETUP.SCR:10: \"Unterminated quoted string starting on line 10\" was not expected "
+                      "(hint: a closing quote is missing: the string runs to the end of the script)"),
+        std::string::npos)
+        << r.output;
+}
+
 TEST_F(ScriptCheck, CleanScriptsPassAndJoin) {
     const std::string demo = std::string(PAKVERO_SOURCE_DIR) + "/demo/";
     ASSERT_EQ(run(tool("redlib") + " create " + s.path("DEMO.RED") + " " + demo + "product/README.TXT " +

@@ -156,6 +156,10 @@ int main(int argc, char** argv) {
             if (!read_part("library", path, bytes)) return 1;
             if (library.empty()) library = bytes;
         }
+        if (script.size() + combined::kHeaderLine > combined::kMaxScriptSize)
+            return refuse(
+                "the script %s is too large: with its 19-byte header line it must stay within 99,999 bytes",
+                o.operands[0]);
         const long slot = combined::find_length_slot(image);
         if (slot < 0 || combined::slot_value(image, static_cast<size_t>(slot)) != 0)
             return refuse("%s is not the plain installer's executable", request.installer);

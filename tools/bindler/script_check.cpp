@@ -224,16 +224,15 @@ CheckOutcome check_script(const CheckRequest& request, std::string& why) {
         }
     }
     std::filesystem::remove_all(dir);
-    if (!ended) {
-        if (why.empty())
-            why = "the installer ended its check early (exit status " + std::to_string(status) +
-                  "); is it the installer of this version?";
-        return CheckOutcome::NotRun;
-    }
+    if (!ended && why.empty())
+        why = "the installer ended its check early (exit status " + std::to_string(status) + ")";
+    if (!ended && problems.empty()) return CheckOutcome::NotRun;
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     for (const Problem& p : problems)
         std::fprintf(stderr, "%s:%lu: %s\n", request.script_name.c_str(), p.line, p.text.c_str());
+    // What was found before a check that stopped early is real; the rest of the script is unchecked.
+    if (!ended) std::fprintf(stderr, "bindler: %s; the script was checked only up to there\n", why.c_str());
     return problems.empty() ? CheckOutcome::Clean : CheckOutcome::Problems;
 }
 
