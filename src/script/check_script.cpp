@@ -24,6 +24,15 @@ void check_goto(DosHandle handle) {
     g.line = line;
 }
 
+bool block_goto(DosHandle handle) {
+    if (!check_state.active) {
+        unget_token(kTokGoto);
+        return true;
+    }
+    check_goto(handle);
+    return false;
+}
+
 bool check_resume(DosHandle handle) {
     lexer.pending = false;
     for (;;) {

@@ -27,6 +27,9 @@ extern ScriptCheck script_check;
 
 // Reads the label name after @Goto and notes it; the reader stays where it is.
 void check_goto(DosHandle handle);
+// A @Goto met inside a block: pushed back so that the block is left (true), or in a check noted while
+// the block reads on (false).
+bool block_goto(DosHandle handle);
 // After a problem: forgets a pushed-back token and reads to the end of the line. False at the end of
 // the input.
 bool check_resume(DosHandle handle);

@@ -1,4 +1,3 @@
-#include "runtime/check_mode.h"
 #include "script/assign.h"
 #include "script/blocks.h"
 #include "script/check_script.h"
@@ -23,13 +22,9 @@ bool display_block(DosHandle handle, Project& project) {
             unreadch(c);
             int code = get_token(handle, project, 1);
             if (code == kTokEndDisplay || code == kTokEndWelcome) return false;
-            if (code == kTokGoto && check_state.active) {
-                check_goto(handle);
-                continue;
-            }
             if (code == kTokGoto) {
-                unget_token(code);
-                return true;
+                if (block_goto(handle)) return true;
+                continue;
             }
             if (general_statement(handle, project, code, 1)) continue;
             if (conditional(handle, project, code)) continue;
@@ -55,14 +50,10 @@ bool simulate_block(DosHandle handle, Project& project) {
     for (;;) {
         int code = get_token(handle, project, 1);
         if (code == kTokEndSimulate) break;
-        if (code == kTokGoto && check_state.active) {
-            check_goto(handle);
-            continue;
-        }
         if (code == kTokGoto) {
-            unget_token(code);
-            left_by_goto = true;
-            break;
+            left_by_goto = block_goto(handle);
+            if (left_by_goto) break;
+            continue;
         }
         if (code == kTokEnd) syntax_unexpected("End of file");
         if (assign(handle, project, code)) continue;

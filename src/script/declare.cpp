@@ -1,5 +1,4 @@
 #include "runtime/alloc.h"
-#include "runtime/check_mode.h"
 #include "script/assign.h"
 #include "script/check_script.h"
 #include "script/expressions.h"
@@ -49,13 +48,9 @@ bool declare_block(DosHandle handle, Project& project) {
     for (;;) {
         int code = get_token(handle, project, 1);
         if (code == kTokEndVars) return false;
-        if (code == kTokGoto && check_state.active) {
-            check_goto(handle);
-            continue;
-        }
         if (code == kTokGoto) {
-            unget_token(code);
-            return true;
+            if (block_goto(handle)) return true;
+            continue;
         }
         if (code == kTokEnd) syntax_unexpected("End of file");
         if (uint16_t type = declared_type(code)) {

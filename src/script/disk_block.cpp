@@ -1,6 +1,5 @@
 #include "files/drive_table.h"
 #include "runtime/alloc.h"
-#include "runtime/check_mode.h"
 #include "script/blocks.h"
 #include "script/check_script.h"
 #include "script/disk_state.h"
@@ -131,12 +130,8 @@ bool define_disk(DosHandle handle, Project& project) {
             if (disk_state.in_library) syntax_expected("@ENDLIB");
             return false;
         case kTokGoto:
-            if (check_state.active) {
-                check_goto(handle);
-                break;
-            }
-            unget_token(code);
-            return true;
+            if (block_goto(handle)) return true;
+            break;
         case kTokEnd: syntax_expected(disk_state.in_library ? "@ENDLIB" : "@ENDDISK");
         default:
             if (!conditional(handle, project, code)) syntax_unexpected("%s", lexer.token_text);

@@ -1,7 +1,6 @@
 #include "script/input_body.h"
 
 #include "runtime/alloc.h"
-#include "runtime/check_mode.h"
 #include "script/blocks.h"
 #include "script/check_script.h"
 #include "script/compiler.h"
@@ -45,14 +44,7 @@ int body_token(DosHandle handle, Project& project) {
 }
 
 bool body_statement(DosHandle handle, Project& project, int code) {
-    if (code == kTokGoto && check_state.active) {
-        check_goto(handle);
-        return false;
-    }
-    if (code == kTokGoto) {
-        unget_token(code);
-        return true;
-    }
+    if (code == kTokGoto) return block_goto(handle);
     if (code != kTokEnd) {
         if (general_statement(handle, project, code, 1)) return false;
         if (conditional(handle, project, code)) return false;

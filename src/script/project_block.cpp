@@ -1,4 +1,3 @@
-#include "runtime/check_mode.h"
 #include "script/assign.h"
 #include "script/blocks.h"
 #include "script/check_script.h"
@@ -67,12 +66,8 @@ bool define_project(DosHandle handle, Project& project) {
         case kTokTerse: project.flags |= kProjectTerse; break;
         case kTokRequires: space_requirement(handle, project); break;
         case kTokGoto:
-            if (check_state.active) {
-                check_goto(handle);
-                break;
-            }
-            unget_token(code);
-            return true;
+            if (block_goto(handle)) return true;
+            break;
         case kTokEndProject: check_complete(project); return false;
         case kTokEnd: syntax_expected("@ENDPROJECT");
         default:

@@ -2,7 +2,6 @@
 // recorded here; the editors apply them after the installation.
 #include "records/sysfile_changes.h"
 #include "runtime/alloc.h"
-#include "runtime/check_mode.h"
 #include "script/arguments.h"
 #include "script/blocks.h"
 #include "script/check_script.h"
@@ -134,11 +133,7 @@ bool shared_item(DosHandle handle, Project& project, SysFileChanges& changes, in
     } else if (is_mode(code)) {
         changes.mode = uint16_t(code);
     } else if (code == kTokGoto) {
-        if (!check_state.active) {
-            unget_token(code);
-            return true;
-        }
-        check_goto(handle);
+        if (block_goto(handle)) return true;
     } else if (!conditional(handle, project, code)) {
         report_unexpected(code);
     }
