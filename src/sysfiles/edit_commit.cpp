@@ -46,6 +46,7 @@ void settle_as_proto(EditState& s) {
         if (moved_old) rename_file(s.backup, s.proto);
         return give_up(s, s.scratch, s.proto);
     }
+    record_startup_change(s.proto, moved_old ? s.backup : nullptr);
     scratch_settled();
     s.mode = kTokDiskProto;
 }
@@ -61,6 +62,7 @@ void fall_back_to_proto(EditState& s, const char* from, const char* to) {
 void settle_as_file(EditState& s) {
     if (!file_exists(s.file)) {
         if (rename_file(s.scratch, s.file) != 0) return fall_back_to_proto(s, s.scratch, s.file);
+        record_startup_change(s.file, nullptr);
         scratch_settled();
         record_startup_change(s.file, "");
         return;
@@ -68,6 +70,7 @@ void settle_as_file(EditState& s) {
     if (file_exists(s.backup) && delete_file(s.backup) != 0) return fall_back_to_proto(s, s.file, s.backup);
     if (rename_file(s.file, s.backup) != 0) return fall_back_to_proto(s, s.file, s.backup);
     if (rename_file(s.scratch, s.file) == 0) {
+        record_startup_change(s.file, s.backup);
         scratch_settled();
         record_startup_change(s.file, s.backup);
         return;
