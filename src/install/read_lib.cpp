@@ -16,6 +16,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -147,6 +150,42 @@ void match_record(FileEntry*& first, const LibraryRecord& record, const char* na
     }
 }
 
+// Members named without wildcards, by their upper-case names: a record finds its members at once
+// instead of comparing its name with every member's. Only for lists without wildcard members, whose
+// entries made in front of them take part in the later records' matching.
+struct MemberIndex {
+    std::unordered_map<std::string, std::vector<FileEntry*>> by_name;
+    bool usable = true;
+};
+
+std::string upper_name(const char* name) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+MemberIndex index_members(FileEntry* first) {
+    MemberIndex index;
+    for (FileEntry* entry = first; entry; entry = entry->next) {
+        if (entry->flags2 & kEntry2Wild) {
+            index.usable = false;
+            return index;
+        }
+        if (entry->name) index.by_name[upper_name(entry->name)].push_back(entry);
+    }
+    return index;
+}
+
+void match_indexed(const MemberIndex& index, const LibraryRecord& record, const char* name,
+                   uint32_t data_pos) {
+    auto found = index.by_name.find(upper_name(name));
+    if (found == index.by_name.end()) return;
+    for (FileEntry* entry : found->second) {
+        take_record(*entry, record, data_pos);
+        if (!entry->out_name || !entry->out_name[0]) entry->out_name = copy_text(name, "s_open_in 3");
+    }
+}
+
 } // namespace
 
 FileEntry* read_lib(Project& project, FileEntry* first, DosHandle handle, const char* library,
@@ -156,6 +195,7 @@ FileEntry* read_lib(Project& project, FileEntry* first, DosHandle handle, const 
     if (length <= 0) report_empty_library(library);
     s_seek(handle, start, kSeekSet, library, "read_lib 3");
 
+    const MemberIndex index = index_members(first);
     LibraryRecord record;
     for (;;) {
         read_header(handle, record);
@@ -169,7 +209,10 @@ FileEntry* read_lib(Project& project, FileEntry* first, DosHandle handle, const 
         if (name_length > 0 && name[name_length - 1] == '.') name[name_length - 1] = 0;
 
         const int32_t data_pos = s_seek(handle, 0, kSeekCur, library, "read_lib 7");
-        match_record(first, record, name, static_cast<uint32_t>(data_pos));
+        if (index.usable)
+            match_indexed(index, record, name, static_cast<uint32_t>(data_pos));
+        else
+            match_record(first, record, name, static_cast<uint32_t>(data_pos));
         const uint64_t next = static_cast<uint64_t>(data_pos) + record.stored_size;
         if (next >= static_cast<uint64_t>(length)) break;
         s_seek(handle, static_cast<int32_t>(next), kSeekSet, library, "read_lib 9");

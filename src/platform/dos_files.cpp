@@ -184,6 +184,10 @@ DosError dos_seek(DosHandle handle, int32_t offset, uint8_t origin, uint32_t& po
     }
     int64_t base = origin == kSeekSet ? 0 : origin == kSeekCur ? lseek(f->fd, 0, SEEK_CUR) : file_size(f->fd);
     uint32_t target = static_cast<uint32_t>(base + offset);
+    if (origin == kSeekCur && offset == 0 && base == target) { // a question of where: nothing moves
+        position = target;
+        return DosError::None;
+    }
     if (lseek(f->fd, static_cast<off_t>(target), SEEK_SET) < 0) return dos_fail(DosError::InvalidFunction);
     position = target;
     return DosError::None;

@@ -78,6 +78,14 @@ bool host_set_attr(int fd, const struct stat& st, uint8_t attr) {
     return true;
 }
 
+bool host_init_attr(int fd, const struct stat& st, uint8_t attr) {
+    const bool as_read = (attr & (kStoredBits | kAttrReadOnly)) == kAttrArchive && (st.st_mode & S_IWUSR) &&
+                         !S_ISDIR(st.st_mode);
+    // An inode number handed on from a deleted file may still carry that file's remembered bits.
+    if (as_read && !memory_attrs().count({st.st_dev, st.st_ino})) return true;
+    return host_set_attr(fd, st, attr);
+}
+
 void host_dos_time(time_t when, uint16_t& date, uint16_t& time) {
     struct tm t {};
     localtime_r(&when, &t);

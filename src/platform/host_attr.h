@@ -12,6 +12,10 @@ uint8_t host_get_attr(int fd, const struct stat& st);
 // refuses the permission change.
 bool host_set_attr(int fd, const struct stat& st, uint8_t attr);
 
+// The attributes of a file just created (it holds no stored bits yet): nothing is written when they
+// are what such a file reads as anyway, writable and to be backed up.
+bool host_init_attr(int fd, const struct stat& st, uint8_t attr);
+
 void host_dos_time(time_t when, uint16_t& date, uint16_t& time);
 time_t host_time_from_dos(uint16_t date, uint16_t time);
 

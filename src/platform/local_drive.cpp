@@ -268,7 +268,8 @@ DosError LocalDrive::create(const std::string& path, uint8_t attr, bool must_be_
         if (fd < 0) return errno == EEXIST ? DosError::AccessDenied : DosError::PathNotFound;
     }
     struct stat st {};
-    if (fstat(fd, &st) == 0) host_set_attr(fd, st, static_cast<uint8_t>((attr & 0x07) | kAttrArchive));
+    const uint8_t wanted = static_cast<uint8_t>((attr & 0x07) | kAttrArchive);
+    if (fstat(fd, &st) == 0) place.exists ? host_set_attr(fd, st, wanted) : host_init_attr(fd, st, wanted);
     return DosError::None;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/dos_name.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -87,6 +88,9 @@ void NameCache::sync() {
     for (;;) {
         ssize_t n = read(notify_fd_, buffer, sizeof buffer);
         if (n <= 0) return; // nothing more (EAGAIN)
+        // Room left for another report: the queue was empty when the read returned.
+        const bool drained = n + static_cast<ssize_t>(sizeof(inotify_event) + NAME_MAX + 1) <=
+                             static_cast<ssize_t>(sizeof buffer);
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
             if (e->mask & IN_Q_OVERFLOW)
@@ -95,6 +99,7 @@ void NameCache::sync() {
                 apply(e->wd, e->mask, e->len ? std::string(e->name) : std::string());
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         }
+        if (drained) return;
     }
 }
 
