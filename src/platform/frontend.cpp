@@ -79,7 +79,7 @@ bool frontend_start_with(const char* keys, const char* screen_log, bool have_ter
     // A key script is checked before anything is shown or logged.
     if (scripted && !scripted_start(keys, error)) return false;
     if (screen_log && *screen_log) {
-        f.log = std::fopen(screen_log, "a");
+        f.log = std::fopen(screen_log, "w"); // each run starts its own log
         if (!f.log) {
             scripted_stop();
             error = std::string("PAKVERO_SCREEN: cannot write the screen log ") + screen_log;

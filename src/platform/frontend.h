@@ -1,7 +1,7 @@
 // Front-end selection and the screen log. The run starts one front end after the machine profile:
 // the scripted one when PAKVERO_KEYS is set or there is no terminal, the terminal one otherwise.
-// PAKVERO_SCREEN names a file to which the 80 × 25 text of the screen is appended at every key wait
-// and at exit, each snapshot headed by a line that says why it was taken.
+// PAKVERO_SCREEN names a file, started afresh at each run, to which the 80 × 25 text of the screen is added
+// at every key wait and at exit, each snapshot headed by a line that says why it was taken.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include "runtime/check_mode.h"
 #include "runtime/critical_error.h"
 #include "runtime/program_search.h"
+#include "runtime/run_record.h"
 #include "script/arguments.h"
 #include "script/blocks.h"
 #include "script/check_script.h"
@@ -96,7 +97,12 @@ void execute(DosHandle handle, Project& project) {
     prepare_launch();
     restore_vectors();
     std::string file = find_program(program, false);
-    if (!file.empty()) exec_replace(file.c_str(), program.c_str(), arguments.c_str());
+    if (!file.empty()) {
+        // The program takes the installer's place: its exit code is the run's, which no record sees.
+        record_event("program", {dos_field("command", (program + " " + arguments).c_str()),
+                                 flag_field("replaces_installer", true)});
+        exec_replace(file.c_str(), program.c_str(), arguments.c_str());
+    }
     // Still here: the program could not be started.
     if (const char* text = last_error_text(nullptr)) {
         write_text(text);

@@ -182,6 +182,9 @@ TEST_F(InstallRun, TheRecordMatchesTheDrive) {
         }
     }
     EXPECT_EQ(starts, 1) << slurp(record);
+    // The screen log, too, holds this run alone.
+    const std::string screens = slurp(dir + "/screen.log");
+    EXPECT_EQ(screens.find("=== exit ==="), screens.rfind("=== exit ===")) << screens;
     EXPECT_EQ(skipped, 1);
     EXPECT_EQ(written, 1);
     EXPECT_EQ(slurp(dir + "/c/DEMO/MANUAL.TXT"), "edited by the user");
