@@ -11,7 +11,6 @@
 #include <ctime>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -68,14 +67,27 @@ class InstallRun : public ::testing::Test {
     std::string env; // further settings of the run
 };
 
-// One line of the record: its fields as written (strings without their quotes and escapes undone).
+// One line of the record: its fields as written (strings without their quotes, escapes undone).
 std::map<std::string, std::string> record_fields(const std::string& line) {
     std::map<std::string, std::string> fields;
-    static const std::regex field(R"re("([a-z_]+)":("((?:[^"\\]|\\.)*)"|[-0-9a-z]+))re");
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), field); it != std::sregex_iterator();
-         ++it) {
-        std::string value = (*it)[3].matched ? (*it)[3].str() : (*it)[2].str();
-        fields[(*it)[1]] = std::regex_replace(value, std::regex(R"(\\(.))"), "$1");
+    size_t at = 0;
+    while ((at = line.find('"', at)) != std::string::npos) {
+        const size_t key_end = line.find('"', at + 1);
+        if (key_end == std::string::npos || key_end + 1 >= line.size() || line[key_end + 1] != ':') break;
+        const std::string key = line.substr(at + 1, key_end - at - 1);
+        size_t v = key_end + 2;
+        std::string value;
+        if (line[v] == '"') {
+            for (++v; v < line.size() && line[v] != '"'; ++v) {
+                if (line[v] == '\\' && v + 1 < line.size()) ++v;
+                value += line[v];
+            }
+            ++v;
+        } else {
+            while (v < line.size() && line[v] != ',' && line[v] != '}') value += line[v++];
+        }
+        fields[key] = value;
+        at = v;
     }
     return fields;
 }
