@@ -333,10 +333,15 @@ class MatchFinder {
 
 std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5EncodeOptions& options) {
     std::vector<uint8_t> out;
-    out.reserve(size / 2 + 64);
+    if (!options.sink) out.reserve(size / 2 + 64);
     BitWriter bits(out);
     BlockWriter blocks(bits);
     MatchFinder finder(data, size);
+    auto hand_on = [&]() {
+        if (!options.sink || out.empty()) return;
+        options.sink(options.sink_context, out.data(), out.size());
+        out.clear();
+    };
 
     const size_t block_symbols = static_cast<size_t>(std::clamp(options.block_symbols, 1, 65535));
     std::vector<uint32_t> tokens;
@@ -347,6 +352,7 @@ std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5Encod
         if (tokens.size() == block_symbols) {
             blocks.write(tokens.data(), tokens.size());
             tokens.clear();
+            hand_on();
             if (options.progress) options.progress(options.progress_context, pos, size);
         }
     };
@@ -395,6 +401,7 @@ std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5Encod
     }
     if (!tokens.empty()) blocks.write(tokens.data(), tokens.size());
     bits.flush();
+    hand_on();
     return out;
 }
 

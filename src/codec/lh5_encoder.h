@@ -13,9 +13,14 @@ struct Lh5EncodeOptions {
     // Called after every block with the input bytes done so far.
     void (*progress)(void* context, size_t done, size_t total) = nullptr;
     void* progress_context = nullptr;
+    // When set, the stream leaves after every block through sink instead of being returned whole, so
+    // that a large input never has its whole output in memory.
+    void (*sink)(void* context, const uint8_t* bytes, size_t size) = nullptr;
+    void* sink_context = nullptr;
 };
 
-// The compressed stream of size bytes, ending with the byte that holds its last code bits.
+// The compressed stream of size bytes, ending with the byte that holds its last code bits (empty when
+// options.sink took it).
 std::vector<uint8_t> lh5_encode(const uint8_t* data, size_t size, const Lh5EncodeOptions& options = {});
 
 // A token of the stream: a literal (symbol below 256) or a match (symbol 256 + length - 3) with its

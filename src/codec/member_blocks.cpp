@@ -2,18 +2,45 @@
 
 #include "codec/crc.h"
 
+#include <algorithm>
 #include <cstring>
+
+void MemberBlockWriter::send() {
+    const uint16_t crc = crc16_update(kCrcStart, block_, fill_);
+    block_[fill_++] = static_cast<uint8_t>(crc >> 8);
+    block_[fill_++] = static_cast<uint8_t>(crc);
+    sink_(context_, block_, fill_);
+    sent_ += fill_;
+    fill_ = 0;
+}
+
+void MemberBlockWriter::add(const uint8_t* payload, size_t size) {
+    while (size > 0) {
+        const size_t n = std::min(size, kMemberPayload - fill_);
+        std::memcpy(block_ + fill_, payload, n);
+        fill_ += n;
+        payload += n;
+        size -= n;
+        if (fill_ == kMemberPayload) send();
+    }
+}
+
+uint64_t MemberBlockWriter::finish() {
+    if (fill_ > 0) send();
+    return sent_;
+}
 
 std::vector<uint8_t> add_block_crcs(const uint8_t* payload, size_t size) {
     std::vector<uint8_t> out;
     out.reserve(stored_size_of(size));
-    for (size_t at = 0; at < size; at += kMemberPayload) {
-        const size_t n = size - at < kMemberPayload ? size - at : kMemberPayload;
-        const uint16_t crc = crc16_update(kCrcStart, payload + at, n);
-        out.insert(out.end(), payload + at, payload + at + n);
-        out.push_back(static_cast<uint8_t>(crc >> 8));
-        out.push_back(static_cast<uint8_t>(crc));
-    }
+    MemberBlockWriter writer(
+        [](void* context, const uint8_t* bytes, size_t n) {
+            static_cast<std::vector<uint8_t>*>(context)->insert(
+                static_cast<std::vector<uint8_t>*>(context)->end(), bytes, bytes + n);
+        },
+        &out);
+    writer.add(payload, size);
+    writer.finish();
     return out;
 }
 

@@ -13,6 +13,24 @@ constexpr size_t kMemberPayload = kMemberBlock - 2;
 // The stored form of a stream.
 std::vector<uint8_t> add_block_crcs(const uint8_t* payload, size_t size);
 
+// The stored form made as the payload comes: each whole block leaves with its CRC through sink.
+class MemberBlockWriter {
+  public:
+    using Sink = void (*)(void* context, const uint8_t* bytes, size_t size);
+    MemberBlockWriter(Sink sink, void* context) : sink_(sink), context_(context) {}
+    void add(const uint8_t* payload, size_t size);
+    // Sends the last, shorter block; the stored size sent in all.
+    uint64_t finish();
+
+  private:
+    void send();
+    Sink sink_;
+    void* context_;
+    uint8_t block_[kMemberBlock];
+    size_t fill_ = 0;
+    uint64_t sent_ = 0;
+};
+
 // The stored form of a compressed member: the stream, one spare zero byte, and the CRCs. The
 // installer's reader keeps 16 bits of look-ahead and so may take one byte past the payload (it reads as
 // FFh), never two; an -lh5- stream ends on its last code bits and needs that spare byte.

@@ -72,6 +72,11 @@ TEST_F(Redlib, StoresOrCompressesWhicheverIsSmallerAndKeepsEveryField) {
     EXPECT_EQ(r[1].stored_crc, r[1].crc);
     EXPECT_EQ(r[2].method, kMethodStored);
     EXPECT_EQ(r[2].expanded_size, 0u);
+    // Stored last, after its compressed form came out larger: nothing of that form is left behind.
+    ASSERT_EQ(
+        redlib("create " + s.path("B.RED") + " " + s.path("readme.txt") + " " + s.path("DATA.BIN")).status,
+        0);
+    EXPECT_EQ(read_bytes(s.path("B.RED")).size(), 2 * kRecordHeaderSize + r[0].stored_size + noise.size());
     for (const LibraryRecord& m : r) {
         EXPECT_EQ(m.date, 0x2081) << m.name;
         EXPECT_EQ(m.time, 0x2000) << m.name;

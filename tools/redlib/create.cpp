@@ -2,6 +2,7 @@
 
 #include "../dos_name.h"
 #include "codec/crc.h"
+#include "codec/lh5.h"
 #include "codec/lh5_encoder.h"
 #include "codec/member_blocks.h"
 
@@ -75,6 +76,64 @@ bool gather(const std::vector<std::string>& arguments, std::vector<Source>& out)
     return true;
 }
 
+// Large files pass through in pieces of this size, each let go once done.
+constexpr size_t kPiece = 1 << 20;
+
+uint16_t file_crc(const FileBytes& data) {
+    uint16_t crc = kCrcStart;
+    for (size_t at = 0; at < data.size(); at += kPiece) {
+        crc = crc16_update(crc, data.data() + at, std::min(kPiece, data.size() - at));
+        data.release(at + kPiece);
+    }
+    return crc;
+}
+
+void write_stored(std::fstream& out, const FileBytes& data) {
+    for (size_t at = 0; at < data.size(); at += kPiece) {
+        out.write(reinterpret_cast<const char*>(data.data() + at),
+                  static_cast<std::streamsize>(std::min(kPiece, data.size() - at)));
+        data.release(at + kPiece);
+    }
+}
+
+struct Compressing {
+    const FileBytes* data;
+    Progress progress;
+    bool show = false;
+};
+
+// After each block: the input behind the compressor's window is let go.
+void compressed_so_far(void* context, size_t done, size_t total) {
+    Compressing& c = *static_cast<Compressing*>(context);
+    if (done > kLh5WindowSize) c.data->release(done - kLh5WindowSize);
+    if (c.show) show_progress(&c.progress, done, total);
+}
+
+// The stored form of the compressed member, written as it is made; its size.
+uint64_t write_compressed(std::fstream& out, const FileBytes& data, const std::string& name,
+                          bool on_terminal) {
+    MemberBlockWriter blocks(
+        [](void* context, const uint8_t* bytes, size_t n) {
+            static_cast<std::fstream*>(context)->write(reinterpret_cast<const char*>(bytes),
+                                                       static_cast<std::streamsize>(n));
+        },
+        &out);
+    Compressing c{&data, Progress{name}, on_terminal && data.size() >= (1u << 20)};
+    Lh5EncodeOptions options;
+    options.progress = compressed_so_far;
+    options.progress_context = &c;
+    options.sink = [](void* context, const uint8_t* bytes, size_t n) {
+        static_cast<MemberBlockWriter*>(context)->add(bytes, n);
+    };
+    options.sink_context = &blocks;
+    lh5_encode(data.data(), data.size(), options);
+    if (c.progress.shown >= 0) std::fprintf(stderr, "\r");
+    // The spare byte that the installer's reader may take past the stream's end.
+    const uint8_t spare = 0;
+    blocks.add(&spare, 1);
+    return blocks.finish();
+}
+
 } // namespace
 
 int create(const std::string& library, const std::vector<std::string>& arguments, Choice choice) {
@@ -100,7 +159,7 @@ int create(const std::string& library, const std::vector<std::string>& arguments
 
     // Written beside the target first, so that a failure leaves no half library behind.
     const std::string temporary = library + ".part";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    std::fstream out(temporary, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
     auto fail = [&](const char* format, const std::string& what) {
         std::fprintf(stderr, format, what.c_str());
         out.close();
@@ -123,42 +182,42 @@ int create(const std::string& library, const std::vector<std::string>& arguments
         r.type = kRecordMember;
         host_dos_time(st.st_mtime, r.date, r.time);
         r.expanded_size = static_cast<uint32_t>(data.size());
-        r.crc = crc16_update(kCrcStart, data.data(), data.size());
+        r.crc = file_crc(data);
         r.part_flags = kPartEndsMember;
         std::memcpy(r.name, name.c_str(), name.size() + 1);
 
-        std::vector<uint8_t> compressed;
-        if (choice != Choice::Store) {
-            Progress progress{name};
-            Lh5EncodeOptions options;
-            if (on_terminal && data.size() >= (1u << 20)) {
-                options.progress = show_progress;
-                options.progress_context = &progress;
-            }
-            const std::vector<uint8_t> stream = lh5_encode(data.data(), data.size(), options);
-            if (progress.shown >= 0) std::fprintf(stderr, "\r");
-            compressed = member_stored_form(stream.data(), stream.size());
-        }
+        // The member goes out as it is made, behind a header filled in once its size is known.
+        const uint64_t header_at = total;
+        out.seekp(static_cast<std::streamoff>(header_at + kRecordHeaderSize));
+        uint64_t compressed = 0;
+        if (choice != Choice::Store) compressed = write_compressed(out, data, name, on_terminal);
         const bool compress =
-            choice == Choice::Compress || (choice == Choice::Smaller && compressed.size() < data.size());
-        const uint8_t* stored = compress ? compressed.data() : data.data();
-        r.stored_size = static_cast<uint32_t>(compress ? compressed.size() : data.size());
+            choice == Choice::Compress || (choice == Choice::Smaller && compressed < data.size());
+        if (!compress) {
+            out.seekp(static_cast<std::streamoff>(header_at + kRecordHeaderSize));
+            write_stored(out, data);
+        }
+        r.stored_size =
+            static_cast<uint32_t>(std::min<uint64_t>(compress ? compressed : data.size(), 0xFFFFFFFF));
         r.method = compress ? kMethodCompressed : kMethodStored;
         r.stored_crc = compress ? 0xFFFF : r.crc;
-        total += kRecordHeaderSize + uint64_t{r.stored_size};
+        total += kRecordHeaderSize + (compress ? compressed : uint64_t{data.size()});
         if (total > 0xFFFFFFFFull) return fail("redlib: %s: the library would pass 4 GB\n", path);
         uint8_t header[kRecordHeaderSize];
         encode_record_header(r, header);
+        out.seekp(static_cast<std::streamoff>(header_at));
         out.write(reinterpret_cast<const char*>(header), sizeof header);
-        out.write(reinterpret_cast<const char*>(stored), static_cast<std::streamsize>(r.stored_size));
         if (!out) return fail("redlib: %s\n", library + ": cannot be written: " + std::strerror(errno));
         if (on_terminal)
             std::fprintf(stderr, "  %-12s %10u -> %10u  %s\n", name.c_str(), r.expanded_size, r.stored_size,
                          method_name(r.method).c_str());
     }
     out.close();
-    if (!out || std::rename(temporary.c_str(), library.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
+    // A member stored after its compressed form came out larger leaves that form's tail behind it.
+    std::error_code cut;
+    if (!out.fail()) std::filesystem::resize_file(temporary, total, cut);
+    if (out.fail() || cut || std::rename(temporary.c_str(), library.c_str()) != 0) {
+        const std::string reason = cut ? cut.message() : std::strerror(errno);
         std::remove(temporary.c_str());
         std::fprintf(stderr, "redlib: %s: cannot be written: %s\n", library.c_str(), reason.c_str());
         return 1;

@@ -5,6 +5,7 @@
 #include "codec/member_blocks.h"
 #include "codec/member_expand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,12 @@ bool read_file(const std::string& path, std::vector<uint8_t>& out, std::string& 
 
 FileBytes::~FileBytes() {
     if (mapped_) munmap(const_cast<uint8_t*>(data_), size_);
+}
+
+void FileBytes::release(size_t offset) const {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t length = std::min(offset, size_) / page * page;
+    if (mapped_ && length > 0) madvise(const_cast<uint8_t*>(data_), length, MADV_DONTNEED);
 }
 
 bool FileBytes::open(const std::string& path, std::string& message) {

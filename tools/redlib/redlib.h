@@ -37,6 +37,9 @@ class FileBytes {
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     uint8_t operator[](size_t i) const { return data_[i]; }
+    // Lets go of the pages before offset: read again from the file should they be needed, so that a
+    // large file passed through once never lies in memory whole.
+    void release(size_t offset) const;
 
   private:
     const uint8_t* data_ = nullptr;
