@@ -8,6 +8,8 @@
 #include "builtins/text_functions.h"
 #include "script/selection.h"
 
+#include <cstring>
+
 namespace {
 
 struct FunctionBuiltin {
@@ -122,6 +124,12 @@ constexpr FunctionBuiltin kFunctions[] = {
 
 } // namespace
 
-void register_function_builtins(Project& project) {
-    for (const FunctionBuiltin& f : kFunctions) register_builtin(project, f.name, f.type, f.handler);
+void register_function_builtins(Project& project, const char* first, const char* last) {
+    bool inside = false;
+    for (const FunctionBuiltin& f : kFunctions) {
+        if (std::strcmp(f.name, first) == 0) inside = true;
+        if (!inside) continue;
+        register_builtin(project, f.name, f.type, f.handler);
+        if (std::strcmp(f.name, last) == 0) return;
+    }
 }

@@ -3,4 +3,6 @@
 
 #include "records/project.h"
 
-void register_function_builtins(Project& project);
+// Registers the entries from first through last, in the table's order (create_builtins registers them
+// in several runs between its other steps).
+void register_function_builtins(Project& project, const char* first, const char* last);

@@ -2,8 +2,10 @@
 
 #include "builtins/builtin_table.h"
 #include "builtins/file_functions.h"
+#include "builtins/machine_values.h"
+#include "builtins/system_queries.h"
 #include "files/drive_table.h"
-#include "platform/machine.h"
+#include "script/expressions.h"
 #include "script/reader.h"
 #include "script/selection.h"
 #include "script/strings.h"
@@ -76,29 +78,24 @@ template <size_t N> void create_all(Project& project, const PlainVariable (&tabl
     for (const PlainVariable& v : table) create(project, v);
 }
 
-// What the CD-ROM extensions report: their version, the first CD-ROM drive and how many there are.
-void create_cdrom_values(Project& project) {
-    const CdRomProfile& cdrom = machine().cdrom;
-    bool present = cdrom.present && cdrom.version != 0;
-    int32_t total = present ? static_cast<int32_t>(cdrom.drives.size()) : 0;
-    create(project, {"@CDROMMAJOR", kVarInteger, 0, present ? cdrom.version >> 8 : 0});
-    create(project, {"@CDROMMINOR", kVarInteger, 0, present ? cdrom.version & 0xFF : 0});
-    create(project, {"@CDROMFIRST", kVarDrive, 0, total > 0 ? cdrom.drives[0] : 0});
-    create(project, {"@CDROMTOTAL", kVarInteger, 0, total});
-}
-
 } // namespace
 
 void create_builtins(Project& project, char start_drive, const char* start_dir) {
+    keep_dos_version();
+    forget_kept_answers();
     reader_prepare();
     std::memset(&project, 0, sizeof project);
 
     create_all(project, kWindowsNames);
+    register_function_builtins(project, "@TEXTFORMAT", "@TEXTFORMAT");
     init_arg_save_area();
     create_all(project, kRevision);
     create_cdrom_values(project);
+    register_function_builtins(project, "@DRIVECDROM", "@STRLWR");
 
     scan_drives();
+    create_port_values(project);
+    register_function_builtins(project, "@COM", "@LPT");
 
     project.outdrive_var = create(project, {"@OUTDRIVE", kVarDrive, 0, 0});
     project.indrive_var = create(project, {"@INDRIVE", kVarDrive, 0, 0});
@@ -109,10 +106,21 @@ void create_builtins(Project& project, char start_drive, const char* start_dir) 
     set_var_text(*create(project, {"@STARTUPDIR", kVarDir, kRoSim, 0}), start_dir);
 
     create_all(project, kRunValues);
-    register_function_builtins(project);
+    register_function_builtins(project, "@BOOTDRIVE", "@BOOTDRIVE");
+    create_memory_values(project);
+
+    register_function_builtins(project, "@CRCFILE", "@MCBSIGNATURE");
+    create_dos_values(project);
+    register_function_builtins(project, "@REMOVABLE", "@DIREXISTS");
+    create_netbios_value(project);
+    register_function_builtins(project, "@DISKSIZE", "@DISKFREE");
+
+    create_driver_values(project);
+
+    register_function_builtins(project, "@SYSTEM", "@WINEXEC");
     forget_text_files();
-    // The group and option tests of conditions.
+    // The group and option tests of conditions, and the driver status read before every operand.
     use_selection_queries();
+    set_operand_hook(reread_ems_status);
     create_all(project, kCompilerValues);
-    // The machine's detected values join here.
 }

@@ -37,3 +37,7 @@ void b_driveexists(Project& project, DosHandle handle, Variable& self);  // @DRI
 void b_drivesize(Project& project, DosHandle handle, Variable& self);    // @DRIVESIZE
 void b_drivefree(Project& project, DosHandle handle, Variable& self);    // @DRIVEFREE
 void b_driveremote(Project& project, DosHandle handle, Variable& self);  // @DRIVEREMOTE
+
+// The answers kept from the first reference (resident programs, EGA driver, network) are forgotten: a
+// new set of built-ins asks again.
+void forget_kept_answers();

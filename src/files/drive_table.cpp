@@ -1,7 +1,7 @@
 #include "files/drive_table.h"
 
+#include "files/cdrom_query.h"
 #include "platform/dos.h"
-#include "platform/machine.h"
 #include "runtime/critical_error.h"
 #include "runtime/fatal.h"
 #include "ui/prompts.h"
@@ -31,15 +31,6 @@ struct DriveState {
 DriveState& drive_state() {
     static DriveState state;
     return state;
-}
-
-// The CD-ROM extensions' answer for a drive letter.
-bool cdrom_drive(char letter) {
-    const CdRomProfile& cdrom = machine().cdrom;
-    if (!cdrom.present) return false;
-    for (char c : cdrom.drives)
-        if (c == letter) return true;
-    return false;
 }
 
 bool at_least(DosVersion version, uint8_t major, uint8_t minor) {
@@ -79,7 +70,7 @@ void scan_one(int index, DosVersion version) {
         drive.total = read_total_space('A' + index);
         drive.free = read_free_space('A' + index);
     }
-    if (cdrom_drive(static_cast<char>('A' + index))) {
+    if (cdrom_query(kCdIsCdRom, 'A' + index)) {
         drive.kind = kDriveRemovable;
         drive.drive_flags |= kDriveCdrom;
         drive.drive_flags &= static_cast<uint8_t>(~kDriveRemote);

@@ -1,5 +1,6 @@
 #include "platform/bios_adapter.h"
 
+#include "platform/low_memory.h"
 #include "platform/machine.h"
 
 namespace {
@@ -54,6 +55,7 @@ uint8_t port_in(uint16_t port) {
         // goes; any other one may be written at any time.
         if (!facts().retrace_snow) return 0x09;
         return (a.retrace_reads % 8 == 0) ? 0x09 : 0x00;
+    case 0x71: return cmos_data();
     case 0x3CE: return vga ? a.gc_index : 0xFF;
     case 0x3CF: return vga ? a.gc_regs[a.gc_index & 15] : 0xFF; // write-only on the EGA
     default: return 0xFF;
@@ -62,6 +64,7 @@ uint8_t port_in(uint16_t port) {
 
 void port_out(uint16_t port, uint8_t value) {
     AdapterState& a = adapter();
+    if (port == 0x70) cmos_select(value);
     if (port == 0x3CE) a.gc_index = value;
     if (port == 0x3CF) a.gc_regs[a.gc_index & 15] = value;
 }

@@ -13,7 +13,8 @@ void bios_ega_info(uint8_t& bh_mono, uint8_t& bl_memory, uint8_t& ch_features, u
 // the memory code).
 uint8_t bios_ega_state_byte();
 
-// Port input and output: 3DAh (CGA status, bit 3 = vertical retrace), 3CEh/3CFh (graphics controller).
+// Port input and output: 70h/71h (CMOS, low_memory.h), 3DAh (CGA status, bit 3 = vertical retrace), 3CEh/3CFh
+// (graphics controller).
 uint8_t port_in(uint16_t port);
 void port_out(uint16_t port, uint8_t value);
 unsigned retrace_port_reads(); // how often 3DAh was read since the last reset (tests)

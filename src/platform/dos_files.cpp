@@ -1,5 +1,6 @@
 // Handles: create, create new, open, read, write, seek, commit, close, file date and time (3Ch, 5Bh,
 // 3Dh, 3Fh, 40h, 42h, 68h, 3Eh, 5700h/5701h).
+#include "platform/ansi_console.h"
 #include "platform/dos.h"
 #include "platform/dos_devices.h"
 #include "platform/dos_faults.h"
@@ -8,7 +9,6 @@
 #include "platform/drive_table.h"
 #include "platform/handle_table.h"
 #include "platform/host_attr.h"
-#include "platform/video.h"
 
 #include <cerrno>
 #include <ctime>
@@ -131,7 +131,7 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
     if (f->fd < 0) {
         // The console shows what is written to it through the BIOS, as DOS does; NUL swallows it.
         if (f->device == DeviceKind::Con)
-            for (uint16_t i = 0; i < count; ++i) bios_teletype(static_cast<const uint8_t*>(buffer)[i]);
+            for (uint16_t i = 0; i < count; ++i) console_put(static_cast<const uint8_t*>(buffer)[i]);
         done = count;
         return DosError::None;
     }

@@ -1,10 +1,12 @@
 #include "platform/dos_state.h"
 
+#include "platform/ansi_console.h"
 #include "platform/dos_boot.h"
 #include "platform/dos_faults.h"
 #include "platform/drive.h"
 #include "platform/drive_table.h"
 #include "platform/handle_table.h"
+#include "platform/low_memory.h"
 #include "platform/search_table.h"
 
 #include <unistd.h>
@@ -30,6 +32,8 @@ void dos_boot() {
     s.last_error = 0;
     dos_fault_arm(0);
     drive_table_boot(s);
+    low_memory_boot();
+    console_reset();
 }
 
 void dos_enter() {

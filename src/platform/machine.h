@@ -65,6 +65,22 @@ struct NetworkProfile {
     uint8_t major = 1, minor = 0;
     std::string machine_name; // at most 15 characters
     uint8_t machine_number = 0;
+    uint8_t check_ah = 0xFF; // AH from interrupt 2Ah function 00h when present (0 and DDh: none seen)
+};
+
+// A resident program's image in the memory-control-block chain: text at offset of the memory that
+// begins 256 bytes after its program prefix.
+struct ResidentImage {
+    uint16_t offset = 0;
+    std::string text;
+};
+
+// What a further software interrupt answers (a mouse driver's INT 33h, say): the AX it leaves for
+// the AX it was called with. It wins over what the virtual PC itself would answer.
+struct InterruptAnswer {
+    uint8_t number = 0;
+    uint16_t ax = 0;
+    uint16_t answer_ax = 0;
 };
 
 // Resident DOS programs that answer their installation checks.
@@ -123,6 +139,8 @@ struct MachineProfile {
     NetworkProfile network;
     uint16_t resident = 0;                        // ResidentProgram bits
     uint8_t ega_sys_major = 1, ega_sys_minor = 0; // EGA.SYS version, when resident
+    std::vector<ResidentImage> resident_images;   // in chain order
+    std::vector<InterruptAnswer> interrupts;
 
     std::array<DriveProfile, 26> drives; // index 0 = A:
 };

@@ -12,6 +12,7 @@ struct LoadNotes {
     bool cdrom_present_set = false;
     bool bios_extended_set = false;
     uint32_t free_line = 1;
+    uint32_t images_line = 1;
 };
 
 bool machine_parse_toml(const char* text, const char* name, const char* base_dir, MachineProfile& profile,

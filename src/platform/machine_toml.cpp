@@ -182,6 +182,64 @@ bool read_drive(Reader& r, const toml::node& node, const std::string& key, Drive
     return true;
 }
 
+// [resident] images: { offset = N, text = "..." } each, in chain order.
+bool read_images(Reader& r, const toml::node& node, const std::string& key,
+                 std::vector<ResidentImage>& images) {
+    const auto* array = node.as_array();
+    if (!array) return r.fail(node, key, "expected a list of { offset = N, text = \"...\" }");
+    if (array->size() > 16) return r.fail(node, key, "at most 16 images");
+    images.clear();
+    for (const auto& item : *array) {
+        ResidentImage image;
+        bool has_text = false;
+        if (!section(
+                r, item, key,
+                {{"offset", [&](const toml::node& n,
+                                const std::string& k) { return r.number(n, k, 0, 0xF000, image.offset); }},
+                 {"text", [&](const toml::node& n, const std::string& k) {
+                      has_text = true;
+                      if (!r.text(n, k, image.text)) return false;
+                      if (image.text.empty() || image.text.size() > 255)
+                          return r.fail(n, k, "expected 1 to 255 characters");
+                      return true;
+                  }}}))
+            return false;
+        if (!has_text) return r.fail(item, key + ".text", "missing");
+        images.push_back(image);
+    }
+    return true;
+}
+
+// [[interrupt]] tables: number, ax, answer_ax.
+bool read_interrupts(Reader& r, const toml::node& node, const std::string& key,
+                     std::vector<InterruptAnswer>& answers) {
+    const auto* array = node.as_array();
+    if (!array || !array->is_array_of_tables())
+        return r.fail(node, key, "expected [[interrupt]] tables with number, ax and answer_ax");
+    answers.clear();
+    for (const auto& item : *array) {
+        InterruptAnswer answer;
+        bool has_number = false, has_answer = false;
+        if (!section(r, item, key,
+                     {{"number",
+                       [&](const toml::node& n, const std::string& k) {
+                           has_number = true;
+                           return r.number(n, k, 0, 0xFF, answer.number);
+                       }},
+                      {"ax", [&](const toml::node& n,
+                                 const std::string& k) { return r.number(n, k, 0, 0xFFFF, answer.ax); }},
+                      {"answer_ax", [&](const toml::node& n, const std::string& k) {
+                           has_answer = true;
+                           return r.number(n, k, 0, 0xFFFF, answer.answer_ax);
+                       }}}))
+            return false;
+        if (!has_number) return r.fail(item, key + ".number", "missing");
+        if (!has_answer) return r.fail(item, key + ".answer_ax", "missing");
+        answers.push_back(answer);
+    }
+    return true;
+}
+
 bool read_profile(Reader& r, const toml::table& root, MachineProfile& m, LoadNotes& notes) {
     std::vector<KeyRule> dos = {
         {"version", [&](const toml::node& n,
@@ -396,6 +454,8 @@ bool read_profile(Reader& r, const toml::table& root, MachineProfile& m, LoadNot
          [&](const toml::node& n, const std::string& k) {
              return r.number(n, k, 0, 255, m.network.machine_number);
          }},
+        {"check_ah", [&](const toml::node& n,
+                         const std::string& k) { return r.number(n, k, 0, 0xFF, m.network.check_ah); }},
     };
     std::vector<KeyRule> resident = {
         {"programs",
@@ -416,6 +476,11 @@ bool read_profile(Reader& r, const toml::table& root, MachineProfile& m, LoadNot
          [&](const toml::node& n, const std::string& k) {
              return r.version(n, k, m.ega_sys_major, m.ega_sys_minor);
          }},
+        {"images",
+         [&](const toml::node& n, const std::string& k) {
+             notes.images_line = n.source().begin.line;
+             return read_images(r, n, k, m.resident_images);
+         }},
     };
 
     // Presence keys of [cdrom] win over what the drive list implies, whatever their order.
@@ -435,6 +500,8 @@ bool read_profile(Reader& r, const toml::table& root, MachineProfile& m, LoadNot
         {"cdrom", [&](const toml::node& n, const std::string& k) { return section(r, n, k, cdrom); }},
         {"network", [&](const toml::node& n, const std::string& k) { return section(r, n, k, network); }},
         {"resident", [&](const toml::node& n, const std::string& k) { return section(r, n, k, resident); }},
+        {"interrupt",
+         [&](const toml::node& n, const std::string& k) { return read_interrupts(r, n, k, m.interrupts); }},
         {"drives",
          [&](const toml::node& n, const std::string& k) {
              const auto* table = n.as_table();
@@ -458,6 +525,12 @@ bool read_profile(Reader& r, const toml::table& root, MachineProfile& m, LoadNot
     uint32_t conventional = static_cast<uint32_t>(m.conventional_kb) * 1024;
     if (m.free_bytes > conventional)
         return r.fail_at(notes.free_line, "memory.free_bytes", "more than the conventional memory");
+    // DOS's block ends at 0300h; the images' blocks must leave the running program some memory.
+    uint32_t chain_end = 0x0300;
+    for (const ResidentImage& image : m.resident_images)
+        chain_end += 0x11 + (uint32_t{image.offset} + image.text.size() + 15) / 16;
+    if (chain_end + 0x100 > uint32_t{m.conventional_kb} * 64)
+        return r.fail_at(notes.images_line, "resident.images", "more than fits in conventional memory");
     if (m.ems.free_pages > m.ems.total_pages) {
         const toml::node* n = root.at_path("ems.free_pages").node();
         return r.fail_at(n ? n->source().begin.line : 1, "ems.free_pages",
