@@ -254,3 +254,78 @@ TEST_F(MachineRun, EveryValueAndQueryComesFromTheVirtualPc) {
         EXPECT_EQ(words.size(), m.expected.size()) << screens();
     }
 }
+
+// A PC with a drive of every kind: A: removable with no disk, C: fixed with capacity and free space
+// set, D: CD-ROM, F: remote, and no E:.
+const std::string kAllDrives =
+    std::string("[dos]\nstart = \"C:\\\\\"\n[cdrom]\nversion = \"2.21\"\ndrives = \"D\"\n") + kDrives +
+    "[drives.D]\npath = \"d\"\nkind = \"cdrom\"\n" + "[drives.F]\npath = \"f\"\nkind = \"remote\"\n";
+
+TEST_F(MachineRun, DriveFunctionsOverDrivesOfEveryKind) {
+    std::string script = kProject + "@Display\r\n";
+    for (char letter : std::string("ACDEF")) {
+        std::string l(1, letter);
+        script += l + "EXISTS=@DRIVEEXISTS(" + l + ") " + l + "SIZE=@DRIVESIZE(" + l + ") " + l +
+                  "FREE=@DRIVEFREE(" + l + ") " + l + "REMOTE=@DRIVEREMOTE(" + l + ") " + l +
+                  "CD=@DRIVECDROM(" + l + ")\r\n";
+    }
+    script += "LOWER=@DRIVEEXISTS(c) AREM=@REMOVABLE(A) CREM=@REMOVABLE(C) DREM=@REMOVABLE(d) "
+              "OUTREM=@REMOVABLE|\r\n"
+              "CDISK=@DISKSIZE C CFREE=@DISKFREE(C) OUTFREE=@DISKFREE @OUTDRIVE ADISK=@DISKSIZE(a)\r\n"
+              "@Pause\r\n@EndDisplay\r\n";
+    ASSERT_EQ(run_installer(kAllDrives, script, "Esc x\n"), 0) << slurp(s.path("err.txt")) << screens();
+    std::map<std::string, std::string> words = shown();
+    std::map<std::string, std::string> expected = {
+        {"AEXISTS", "1"}, {"ASIZE", "-1"},  {"AFREE", "-1"},       {"AREMOTE", "0"},
+        {"ACD", "0"},     {"CEXISTS", "1"}, {"CSIZE", "10485760"}, {"CFREE", "5242880"},
+        {"CREMOTE", "0"}, {"CCD", "0"},     {"DEXISTS", "1"},      {"DSIZE", "-1"},
+        {"DFREE", "-1"},  {"DREMOTE", "0"}, {"DCD", "1"},          {"EEXISTS", "0"},
+        {"ESIZE", "-1"},  {"EFREE", "-1"},  {"EREMOTE", "-1"},     {"ECD", "0"},
+        {"FEXISTS", "1"}, {"FSIZE", "-1"},  {"FFREE", "-1"},       {"FREMOTE", "1"},
+        {"FCD", "0"},     {"LOWER", "1"},   {"AREM", "1"},         {"CREM", "0"},
+        {"DREM", "1"},    {"OUTREM", "0"},  {"CDISK", "10485760"}, {"OUTFREE", "5242880"},
+        {"ADISK", "-1"},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(words[name], value) << name;
+    // The empty drive fails through the critical-error handler: the program's own message, no DOS
+    // prompt.
+    std::string log = screens();
+    EXPECT_NE(log.find("Unable to access disk drive A:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Abort"), std::string::npos) << log;
+}
+
+TEST_F(MachineRun, ArgumentErrorsStopTheRunWithTheirMessages) {
+    struct Case {
+        const char* call;
+        const char* message;
+        const char* verdict;
+    } cases[] = {
+        {"@DRIVEEXISTS(49)", "\"A drive letter between A and Z in @DRIVEEXISTS\"", "expected but not found"},
+        {"@DRIVECDROM(@RAMTOTAL)", "\"A drive letter between A and Z in @DRIVECDROM\"",
+         "expected but not found"},
+        {"@COM(5)", "\"Parameter to @COM() out of range\"", "was not expected"},
+        {"@LPT(0)", "\"Parameter to @LPT() out of range\"", "was not expected"},
+        {"@DISKSIZE 1", "\"1 as an argument for @DISKSIZE\"", "was not expected"},
+        {"@DISKFREE(?)", "\"? as an argument for @DISKFREE\"", "was not expected"},
+        {"@DISKFREE @RAMTOTAL", "\"@RAMTOTAL as argument for @DISKFREE\"", "was not expected"},
+        {"@REMOVABLE(E)", "Reference to unavailable drive E: by @Removable", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::string script = kProject + "@Display\r\nvalue " + c.call + "\r\n@Pause\r\n@EndDisplay\r\n";
+        EXPECT_EQ(run_installer(kAllDrives, script, "Esc\n"), 1);
+        std::string log = screens();
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_NE(log.find(c.verdict), std::string::npos) << log;
+    }
+}
+
+TEST_F(MachineRun, SimulateSetsTheDetectedValues) {
+    std::string script = kProject + "@Simulate\r\n@RAMTOTAL = 327680\r\n@CPU = 586\r\n@EndSimulate\r\n"
+                                    "@Display\r\nRAM=@RAMTOTAL CPU=@CPU\r\n"
+                                    "@Pause\r\n@EndDisplay\r\n";
+    ASSERT_EQ(run_installer(kAllDrives, script, "x\n"), 0) << screens();
+    std::map<std::string, std::string> words = shown();
+    EXPECT_EQ(words["RAM"], "327680");
+    EXPECT_EQ(words["CPU"], "586");
+}
