@@ -57,6 +57,10 @@ void set_exit_code(uint16_t code) {
     exit_state().exit_code = code;
 }
 
+void mark_run_failed() {
+    if (exit_state().exit_code == 0) exit_state().exit_code = 1;
+}
+
 void set_codec_closer(void (*closer)()) {
     exit_state().codec_closer = closer;
 }

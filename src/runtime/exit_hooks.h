@@ -16,6 +16,9 @@ void clear_exit_hooks(); // for tests
 // The run's exit code (0 unless the script sets it).
 uint16_t get_exit_code();
 void set_exit_code(uint16_t code);
+// The run is ending without a completed installation (damage, no room, an error, Abort at a disk
+// question): whoever called the installer must see a failure, so a 0 exit code becomes 1.
+void mark_run_failed();
 
 // Closes the decompressor (through the closer the run driver registered) and ends with the exit code.
 void set_codec_closer(void (*closer)());

@@ -92,7 +92,11 @@ void ask_retry_abort(int box) {
     for (;;) {
         int key = upper(get_key());
         if (key == kRetry[0]) break;
-        if (key == kAbort[0] || key == kEsc) terminate_run(0);
+        if (key == kAbort[0]) {
+            mark_run_failed();
+            terminate_run(0);
+        }
+        if (key == kEsc) terminate_run(0);
         beep();
     }
     take_down(box);
@@ -116,7 +120,11 @@ int ask_abort_retry_ignore(int box) {
             result = 0;
             break;
         }
-        if (key == kAbort[0] || key == kEsc) terminate_run(0);
+        if (key == kAbort[0]) {
+            mark_run_failed();
+            terminate_run(0);
+        }
+        if (key == kEsc) terminate_run(0);
         beep();
     }
     take_down(box);
@@ -201,6 +209,8 @@ int poll_escape() {
 
 void terminate_run(uint8_t box_choice) {
     int box = box_choice ? error_box : notice_box;
+    // An end in the error box is one the installation was driven to; the notice box is the user's choice.
+    if (box_choice) mark_run_failed();
     clear_box(box);
     if (check_state.active) check_stop("the run would end here");
     wputs(box, "Execution terminated.");
@@ -216,5 +226,6 @@ void diag_stop(const char* text) {
     std::fputs("Press any key to continue ...", stderr);
     std::fflush(stderr);
     bios_read_key();
+    mark_run_failed();
     exit_program();
 }

@@ -93,7 +93,7 @@ TEST_F(Run, PlainRunLeavesWithTheExitCodeAndReleasesEverything) {
     set_exit_code(0);
     Outcome o = run_main({});
     EXPECT_TRUE(o.ending.ended);
-    EXPECT_EQ(o.ending.status, 0) << o.ending.err;
+    EXPECT_EQ(o.ending.status, 1) << o.ending.err;
     EXPECT_EQ(heap_free_bytes(), start_free) << "the exit hooks must release every tracked block";
 
     set_exit_code(7);
@@ -118,7 +118,7 @@ TEST_F(Run, ALoneVideoWordChoosesTheScreenAndTheBannerAttribute) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0] + " of " + std::to_string(c.args.size()));
         Outcome o = run_main(c.args);
-        EXPECT_EQ(o.ending.status, 0) << o.ending.err;
+        EXPECT_EQ(o.ending.status, 1) << o.ending.err;
         EXPECT_EQ(run_state.banner_attr, c.banner_attr);
         EXPECT_EQ(run_state.low_memory, c.low_memory);
     }

@@ -51,20 +51,21 @@ class InstallRun : public ::testing::Test {
     void TearDown() override { shell("rm -rf '" + dir + "'"); }
 
     // Joins the script to the installer and runs the result from A:.
-    int run(const std::string& script) {
+    int run(const std::string& script, const std::string& keys = "Enter Enter Enter Enter") {
         std::ofstream(dir + "/SETUP.SCR", std::ios::binary) << script;
-        EXPECT_EQ(shell("'" + tool("bindler") + "' '" + tool("pakvero") + "' '" + dir + "/SETUP.SCR' '" +
-                        dir + "/SETUP.RED' '" + dir + "/a/SETUP.EXE' >/dev/null 2>&1"),
+        EXPECT_EQ(shell("'" + tool("bindler") + "' " + bind_options + " '" + tool("pakvero") + "' '" + dir +
+                        "/SETUP.SCR' '" + dir + "/SETUP.RED' '" + dir + "/a/SETUP.EXE' >/dev/null 2>&1"),
                   0);
         chmod((dir + "/a/SETUP.EXE").c_str(), 0755);
-        std::ofstream(dir + "/keys.txt") << "Enter Enter Enter Enter\n";
+        std::ofstream(dir + "/keys.txt") << keys << "\n";
         return shell("cd '" + dir + "/a' && env -u PAKVERO_MACHINE " + env + " PAKVERO_DRIVES='A=" + dir +
                      "/a:removable,C=" + dir + "/c' PAKVERO_KEYS=@'" + dir + "/keys.txt' PAKVERO_SCREEN='" +
                      dir + "/screen.log' ./SETUP.EXE >'" + dir + "/out.txt' 2>'" + dir +
                      "/err.txt' </dev/null");
     }
     std::string dir, text, noise;
-    std::string env; // further settings of the run
+    std::string env;          // further settings of the run
+    std::string bind_options; // for the joining tool
 };
 
 // One line of the record: its fields as written (strings without their quotes, escapes undone).
@@ -125,6 +126,20 @@ TEST_F(InstallRun, EveryDeclaredFileArrivesWhole) {
     for (const char* line : {" Decompressing: MANUAL.TXT", "     Verifying: C:\\DEMO\\MANUAL.TXT",
                              "       Reading: Library File --> PROGRAM.EXE", "        Making: DEMO"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+// A calling batch file or CI job tells a failed installation from a good one by the exit status; an end
+// the user chose keeps the script's code.
+TEST_F(InstallRun, AnInstallationThatCouldNotBeCompletedEndsWithAFailureStatus) {
+    const std::string missing = std::string(kProject) + "@DefineDisk @BeginLib SETUP\r\n@F MANUAL.TXT\r\n"
+                                                        "@F NOTHERE.TXT\r\n@EndLib @EndDisk\r\n";
+    bind_options = "--force"; // the joining tool would refuse the script
+    EXPECT_EQ(run(missing, "Esc Enter"), 1) << slurp(dir + "/err.txt");
+    EXPECT_NE(slurp(dir + "/screen.log").find("File expected but not found in library"), std::string::npos);
+    EXPECT_NE(slurp(dir + "/screen.log").find("Execution terminated."), std::string::npos);
+
+    const std::string asked = std::string(kProject) + "@Display\r\nWelcome.\r\n@Pause\r\n@EndDisplay\r\n";
+    EXPECT_EQ(run(asked, "Esc Enter"), 0) << "Esc at a question is the user's choice";
 }
 
 TEST_F(InstallRun, NoOverwriteLeavesAnInstalledFileAlone) {

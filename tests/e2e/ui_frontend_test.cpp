@@ -69,7 +69,7 @@ TEST_F(ScriptedRun, TheLastScreenIsLoggedAtExit) {
         std::remove((dir + "/screen.log").c_str());
         // The program was never joined: Esc at its message, any key at "Execution terminated.".
         Result r = run("Esc Enter", args);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 1) << r.err;
         std::vector<std::string> shots = snapshots(r.log);
         ASSERT_FALSE(shots.empty()) << r.log;
         const std::string& last = shots.back();

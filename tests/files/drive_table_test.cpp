@@ -111,7 +111,7 @@ TEST_F(DriveTableTest, OlderDosAnswersFewerQuestions) {
 TEST_F(DriveTableTest, RefusingToAssumeSpaceEndsTheRun) {
     boot_pc();
     push_keys({kN, kEnter});
-    EXPECT_EQ(run_to_exit([] { read_free_space('f'); }), 0);
+    EXPECT_EQ(run_to_exit([] { read_free_space('f'); }), 1);
     EXPECT_EQ(lines_at_wait(key_waits().back(), error_box), kTerminatedLines);
 }
 

@@ -119,7 +119,7 @@ TEST_F(FileOpsTest, CaptionedFailuresShowTheirMessageAndAbortEndsTheRun) {
         start_ui();
         last_error_text(nullptr);
         push_keys({kA, kEnter});
-        EXPECT_EQ(run_to_exit(c.op), 0) << c.what;
+        EXPECT_EQ(run_to_exit(c.op), 1) << c.what;
         auto shown = shown_lines(*c.box);
         ASSERT_FALSE(shown.empty()) << c.what;
         EXPECT_EQ(shown.front(), c.lines) << c.what;

@@ -62,7 +62,7 @@ TEST_F(MakeRelAbsOnDrives, ThreePeriodsAreReportedOnceAndEndTheRun) {
     for (const char* path : {"...\\A.TXT", ".BAK"}) {
         start_ui();
         push_keys({kEsc, kEnter});
-        EXPECT_EQ(run_to_exit([&] { resolved(path, "C:\\X"); }), 0);
+        EXPECT_EQ(run_to_exit([&] { resolved(path, "C:\\X"); }), 1);
         ASSERT_EQ(key_waits().size(), 2u) << path;
         EXPECT_EQ(lines_at_wait(key_waits()[0], error_box),
                   (std::vector<std::string>{"Illegal path specified (> 2 periods!)",

@@ -177,7 +177,7 @@ TEST_F(Install, DamagedCompressedMemberMayBeSkipped) {
             EXPECT_TRUE(host_read("c/APP/AFTER.TXT") == after);
             EXPECT_TRUE(host_read("c/APP/LAST.TXT") == "last");
         } else {
-            EXPECT_EQ(status, 0);
+            EXPECT_EQ(status, 1);
             EXPECT_EQ(lines_at_wait(key_waits().back(), error_box), kTerminatedLines);
             EXPECT_TRUE(host_read("c/APP/AFTER.TXT") == "");
         }
@@ -225,7 +225,7 @@ TEST_F(Install, AFileThatReadsBackWrongMayBeSkipped) {
             EXPECT_TRUE(shows(screen_lines(), "      Skipping: A.TXT")) << c.name;
             EXPECT_TRUE(host_read("c/APP/B.TXT") == "bee") << c.name;
         } else {
-            EXPECT_EQ(status, 0) << c.name;
+            EXPECT_EQ(status, 1) << c.name;
         }
     }
 }
@@ -333,7 +333,7 @@ TEST_F(Install, AnOutputFileThatCannotBeReplacedAsksRetryOrAbort) {
     put_library({{"A.TXT", "new"}});
     d.add("A.TXT");
     answer({kA, kEnter});
-    EXPECT_EQ(run_install(), 0);
+    EXPECT_EQ(run_install(), 1);
     ASSERT_FALSE(key_waits().empty());
     EXPECT_EQ(lines_at_wait(key_waits()[0], retry_box),
               (std::vector<std::string>{"Unable to open file: C:\\APP\\A.TXT.  If this file cannot be opened",
@@ -354,7 +354,7 @@ TEST_F(Install, ALibraryCutShortStopsTheRunWithAMessage) {
          {kA, kEnter},
          retry_box,
          {"Unable to read file", "Do you want to Retry or Abort (R/A)?"},
-         0},
+         1},
         {kMethodCompressed,
          {kEsc},
          error_box,
@@ -398,7 +398,7 @@ TEST_F(Install, AnOutputDriveThatCannotBeSelectedStopsTheRun) {
     put_library({{"A.TXT", "a"}});
     d.add("A.TXT", "Q:\\TOOLS\\A.TXT");
     answer({kEsc, kEnter});
-    EXPECT_EQ(run_install(), 0);
+    EXPECT_EQ(run_install(), 1);
     ASSERT_EQ(key_waits().size(), 2u);
     EXPECT_EQ(lines_at_wait(key_waits()[0], error_box),
               (std::vector<std::string>{"Unable to change to drive: Q:", "", "", "Press the [Esc] key..."}));

@@ -118,7 +118,7 @@ TEST_F(ReadLib, TheEightThreeRuleDecidesWhatAPatternTakes) {
 }
 
 // The boxes at the key waits of a run that ends, the "Execution terminated." one left off.
-std::vector<std::vector<std::string>> boxes_until_end(int status, int expected_status = 0) {
+std::vector<std::vector<std::string>> boxes_until_end(int status, int expected_status = 1) {
     EXPECT_EQ(status, expected_status);
     // A box still standing at a later wait is counted once.
     std::vector<std::vector<std::string>> all, before;

@@ -92,7 +92,7 @@ struct SpaceCheckTest : FilesTest {
     // The shortage report of a check that must fail, and its "Execution terminated." after Esc.
     std::vector<std::string> shortage() {
         push_keys({kEsc, kEnter});
-        EXPECT_EQ(run_to_exit([&] { check_space(d.project); }), 0);
+        EXPECT_EQ(run_to_exit([&] { check_space(d.project); }), 1);
         EXPECT_EQ(key_waits().size(), 2u);
         EXPECT_EQ(lines_at_wait(key_waits().back(), error_box), kTerminatedLines);
         return key_waits().empty() ? std::vector<std::string>{}

@@ -126,7 +126,7 @@ TEST_F(Reader, ACommentThatRunsToTheEndStopsTheRun) {
     open_script("x\r\n  /* open\r\n\r\n");
     readch(handle, 1);
     Stop s = stop_of([&] { skip_white(handle); });
-    EXPECT_EQ(s.status, 0) << "ended through the termination notice";
+    EXPECT_EQ(s.status, 1) << "ended through the termination notice";
     EXPECT_EQ(s.lines,
               (std::vector<std::string>{"A comment beginning on line 2", "swallowed the entire script file.",
                                         "Press the [Esc] key..."}));
@@ -142,7 +142,7 @@ TEST_F(Reader, AReadErrorAsksRetryOrAbort) {
     s.status = run_to_exit([&] { raw_readch(closed); });
     ASSERT_FALSE(key_waits().empty());
     std::vector<std::string> lines = lines_at_wait(key_waits()[0], retry_box);
-    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.status, 1);
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
               (std::vector<std::string>{"Unable to access disk drive.", "",

@@ -97,12 +97,12 @@ TEST_F(CombinedFile, HeadersThatAreNotAScriptSize) {
     };
     const Case cases[] = {
         {"@scriptsize 00025\n\r", nullptr, {}, -1},
-        {"", nullptr, {"This combined installation file is corrupted.", "Press the [Esc] key..."}, 0},
-        {"Hello", nullptr, {"This combined installation file is corrupted.", "Press the [Esc] key..."}, 0},
+        {"", nullptr, {"This combined installation file is corrupted.", "Press the [Esc] key..."}, 1},
+        {"Hello", nullptr, {"This combined installation file is corrupted.", "Press the [Esc] key..."}, 1},
         {"@ScriptSize -0001\n\r", nullptr, error_lines("-1 is too low for @CRC -- number must be at least 0"),
          1},
         // The slot was never filled in: the handle stands at the image itself.
-        {"@ScriptSize 00019\n\r", "0", kNotJoined, 0},
+        {"@ScriptSize 00019\n\r", "0", kNotJoined, 1},
     };
     for (const Case& c : cases) {
         next_case();
@@ -128,7 +128,7 @@ TEST_F(CombinedFile, HeadersThatAreNotAScriptSize) {
 
 TEST_F(CombinedFile, FilesThatCannotBeOpened) {
     Stop s = stop_of([&] { open_data(project, "C:\\TOOLS\\12345678.EXE"); });
-    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.status, 1);
     EXPECT_EQ(s.lines, kNotJoined);
 
     next_case();
@@ -137,7 +137,7 @@ TEST_F(CombinedFile, FilesThatCannotBeOpened) {
 
     next_case();
     s = stop_of([&] { open_data(project, "C:\\MISSING.EXE"); });
-    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.status, 1);
     ASSERT_GE(s.lines.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(s.lines.end() - 5, s.lines.end()),
               (std::vector<std::string>{"Unable to find the executable file C:12345678.EXE",

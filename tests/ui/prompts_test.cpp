@@ -59,24 +59,31 @@ TEST(Prompts, RetryAbortBeepsAtOtherKeysAndAnArrowBeepsTwice) {
 }
 
 TEST(Prompts, RefusingAnswersEndTheRun) {
+    // Abort at a disk question leaves the installation undone: a failure for whoever called the
+    // installer, 1 unless the script chose another code. Esc and Cancel are the user's own choice.
     struct Case {
         void (*ask)(int);
         int box;
         uint16_t key;
+        uint16_t code_before;
+        int status;
     };
     const Case cases[] = {
-        {ask_retry_abort, retry_box, 'a'},
-        {ask_retry_abort, retry_box, kEsc},
-        {ask_ok_cancel, file_box, 'c'},
-        {ask_ok_cancel, file_box, kEsc},
-        {[](int box) { ask_abort_retry_ignore(box); }, retry_box, 'A'},
+        {ask_retry_abort, retry_box, 'a', 0, 1},
+        {ask_retry_abort, retry_box, kEsc, 0, 0},
+        {ask_retry_abort, retry_box, 'a', 6, 6},
+        {ask_ok_cancel, file_box, 'c', 0, 0},
+        {ask_ok_cancel, file_box, kEsc, 5, 5},
+        {[](int box) { ask_abort_retry_ignore(box); }, retry_box, 'A', 0, 1},
     };
     for (const Case& c : cases) {
         start_ui();
+        set_exit_code(c.code_before);
         push_keys({c.key, kEnter});
-        EXPECT_EQ(run_to_exit([&] { c.ask(c.box); }), 0);
+        EXPECT_EQ(run_to_exit([&] { c.ask(c.box); }), c.status);
         EXPECT_EQ(lines_at_wait(key_waits().back(), notice_box), kTerminated);
     }
+    set_exit_code(0);
 }
 
 TEST(Prompts, AbortRetryIgnoreAnswers) {
@@ -99,7 +106,7 @@ TEST(Prompts, ErrorReportShowsTheErrorThenTerminatesInTheErrorBox) {
         wait_for_esc(error_box);
         terminate_run(1);
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, 1) << "an error that ends the run is a failure";
     EXPECT_EQ(bios_beep_count() - beeps, 1u);
     ASSERT_EQ(key_waits().size(), 3u);
     EXPECT_EQ(lines_at_wait(key_waits()[1], error_box),

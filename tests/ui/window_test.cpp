@@ -112,7 +112,7 @@ TEST(Window, ABoxThatCannotBeShownEndsTheRun) {
         start_ui();
         bios_push_key(' ');
         testing::internal::CaptureStderr();
-        EXPECT_EQ(run_to_exit(c.act), 0);
+        EXPECT_EQ(run_to_exit(c.act), 1);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.text);
         EXPECT_FALSE(bios_key_ready(nullptr)) << "a key was awaited";
     }
