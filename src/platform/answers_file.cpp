@@ -110,9 +110,12 @@ struct Loader {
             const auto* b = value.as_boolean();
             if (!b) return fail(value, key, "expected true or false");
             const std::string name(k.str());
-            if (name != "overwrite" && name != "skip_damaged" && name != "assume_space" &&
-                name != "terminate")
-                return fail(value, key, "not a yes/no question the installer asks");
+            static const char* const kNames[] = {"overwrite",  "skip_damaged",    "assume_space",
+                                                 "terminate",  "modify_autoexec", "modify_config",
+                                                 "boot_floppy"};
+            bool known = false;
+            for (const char* n : kNames) known = known || name == n;
+            if (!known) return fail(value, key, "not a yes/no question the installer asks");
             a.kind = AnswerKind::Flag;
             a.flag = b->get();
             answers[key] = a;

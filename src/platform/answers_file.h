@@ -7,7 +7,8 @@
 //   options = [1, "Sound"]       the options chosen (@GetOption): numbers or item texts
 //   [input]                      @GetString, @GetQString, @GetInteger by the variable they set
 //   NAME = "Ada"
-//   [yes_no]                     yes/no questions by name: overwrite, skip_damaged, assume_space, terminate
+//   [yes_no]                     yes/no questions by name: overwrite, skip_damaged, assume_space, terminate,
+//                                modify_autoexec, modify_config, boot_floppy
 //   overwrite = false
 // Every key is checked when the file is read; a wrong one stops the program before it does anything.
 #pragma once

@@ -64,7 +64,6 @@ void settle_as_file(EditState& s) {
         if (rename_file(s.scratch, s.file) != 0) return fall_back_to_proto(s, s.scratch, s.file);
         record_startup_change(s.file, nullptr);
         scratch_settled();
-        record_startup_change(s.file, "");
         return;
     }
     if (file_exists(s.backup) && delete_file(s.backup) != 0) return fall_back_to_proto(s, s.file, s.backup);
@@ -72,7 +71,6 @@ void settle_as_file(EditState& s) {
     if (rename_file(s.scratch, s.file) == 0) {
         record_startup_change(s.file, s.backup);
         scratch_settled();
-        record_startup_change(s.file, s.backup);
         return;
     }
     uint16_t error = dos_last_error();

@@ -108,7 +108,7 @@ bool ask_boot_floppy(Project& project, char boot) {
         wputs(b, nullptr);
         wputs(b, "Press  Y  after inserting the boot diskette into drive %c:", boot);
         wputs(b, "Press  N  to create sample system files on drive %c: instead", out);
-        yes = ask_yes_no(b) == 1;
+        yes = ask_yes_no(b, "yes_no.boot_floppy") == 1;
     }
     boot_floppy_answer = yes ? 1 : 0;
     return yes;
@@ -192,7 +192,8 @@ void prepare_edit(Project& project, SysFileChanges& changes, char boot_drive, co
     clear_window();
     if (s.mode == kTokAskOverwrite) {
         wputs(question_box, "May I create/modify your %s file if needed (Y/N)?", names.file);
-        s.mode = ask_yes_no(question_box) ? kTokOverwrite : kTokScreenProto;
+        const char* question = names.file[0] == 'A' ? "yes_no.modify_autoexec" : "yes_no.modify_config";
+        s.mode = ask_yes_no(question_box, question) ? kTokOverwrite : kTokScreenProto;
     }
     if (!ask_boot_floppy(project, boot_drive)) {
         s.sample_files = true;
