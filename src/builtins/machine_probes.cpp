@@ -1,6 +1,5 @@
 #include "builtins/machine_probes.h"
 
-#include "platform/bios_adapter.h"
 #include "platform/dos.h"
 #include "platform/interrupts.h"
 #include "platform/low_memory.h"
@@ -99,8 +98,7 @@ uint8_t ems_status() {
 XmsFacts probe_xms() {
     XmsFacts facts{};
     if (call(0x2F, 0x4300).al() != 0x80) return facts;
-    Registers entry = call(0x2F, 0x4310);
-    (void)entry; // the far address is where xms_call goes
+    call(0x2F, 0x4310); // the driver's far entry: xms_call stands for it
     Registers r;
     r.ax = 0x0000;
     xms_call(r);
