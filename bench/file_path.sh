@@ -7,10 +7,11 @@
 # a jlha archive and stored against tar -xf; system calls per installed file (strace -c); redlib create's
 # peak memory (the largest resident set, by GNU time), output size and speed against jlha.
 # Needs hyperfine, strace, GNU time (/usr/bin/time), jlha (jlha-utils), bsdtar (libarchive-tools),
-# tar, python3. RUNS sets the timed runs per command (default 10).
+# tar, python3. RUNS sets the timed runs per command and round (default 10), ROUNDS the rounds (default 3).
 set -e
 BUILD=${1:-build-bench}
 RUNS=${RUNS:-10}
+ROUNDS=${ROUNDS:-3}
 CORPUS=${PAKVERO_BENCH_CORPUS:-$BUILD/bench-corpus}
 WORK=$(mktemp -d /tmp/pakvero-filepath-XXXXXX)
 [ -n "$KEEP" ] || trap 'rm -rf "$WORK"' EXIT
@@ -92,17 +93,22 @@ clean="rm -rf $WORK/c/APP $WORK/out/*"
 
 # hyperfine's medians of its last run, as "name seconds" lines.
 medians() { python3 -c 'import json,sys; [print("%.4f" % r["median"]) for r in json.load(open(sys.argv[1]))["results"]]' "$1"; }
-# compare TITLE GOAL NAME1 CMD1 NAME2 CMD2: times both in one run and prints the first's ratio to the second.
+# compare TITLE GOAL NAME1 CMD1 NAME2 CMD2: times both in ROUNDS rounds of one hyperfine run each (the
+# two commands take turns round by round) and prints the median of the rounds' ratios of medians.
 compare() {
-    title=$1 goal=$2
-    hyperfine -N -w 2 -r "$RUNS" --prepare "$clean" --output=null --export-json "$WORK/h.json" \
-        -n "$3" "sh -c '$4'" -n "$5" "sh -c '$6'" | grep -E '^Benchmark|Time'
-    set -- $(medians "$WORK/h.json")
-    awk -v a="$1" -v b="$2" -v t="$title" -v g="$goal" \
-        'BEGIN { printf "RATIO %-52s %.2f (medians %.3f s / %.3f s; goal %s)\n", t, a / b, a, b, g }'
+    title=$1 goal=$2 ratios=""
+    for round in $(seq "$ROUNDS"); do
+        hyperfine -N -w 2 -r "$RUNS" --prepare "$clean" --output=null --export-json "$WORK/h.json" \
+            -n "$3" "sh -c '$4'" -n "$5" "sh -c '$6'" > /dev/null
+        ratios="$ratios $(medians "$WORK/h.json" | tr '\n' ' ' | awk '{ printf "%.4f:%.4f:%.4f", $1 / $2, $1, $2 }')"
+    done
+    echo "$ratios" | tr ' ' '\n' | grep . | sort -t: -k1,1g | awk -F: -v t="$title" -v g="$goal" '
+        { r[NR] = $1; a[NR] = $2; b[NR] = $3; all = all sprintf(" %.2f", $1) }
+        END { m = int((NR + 1) / 2)
+              printf "RATIO %-52s %.2f (median round: %.3f s / %.3f s; rounds:%s; goal %s)\n", t, r[m], a[m], b[m], all, g }'
 }
 
-echo "== Installations (hyperfine, $RUNS runs each, medians)"
+echo "== Installations (hyperfine, $ROUNDS rounds of $RUNS runs per command, medians)"
 compare "1,500 files into one directory / over 15" "<= 1.5" \
     "ours: one directory" "$(ours flat)" "ours: 15 directories" "$(ours spread)"
 compare "1,500 small files / bsdtar -xf of jlha archive" "<= 0.6" \
@@ -132,9 +138,8 @@ rm -f big.RED big.lzh
 ours_kb=$(peak "$BIN/redlib" create "$WORK/big.RED" "$big")
 jlha_kb=$(cd "$CORPUS" && peak jlha c2o5q "$WORK/big.lzh" corpus.tar)
 echo "peak memory (largest resident set): ours $ours_kb KB, jlha $jlha_kb KB (goal: ours below 16384 KB)"
-red_stored() { "$BIN/redlib" list "$1" | awk '/members,/ { print $5 }'; }
-awk -v o="$(red_stored big.RED)" -v j="$(stat -c %s big.lzh)" 'BEGIN {
-    printf "RATIO %-52s %.3f (%d / %d bytes; goal < 1)\n", "library size / jlha archive size", o / j, o, j }'
+awk -v o="$(stat -c %s big.RED)" -v j="$(stat -c %s big.lzh)" 'BEGIN {
+    printf "RATIO %-52s %.3f (%d / %d bytes; goal < 1)\n", "library file size / jlha archive size", o / j, o, j }'
 hyperfine -N -w 1 -r 5 --prepare "rm -f $WORK/big.RED $WORK/big.lzh" --output=null --export-json "$WORK/h.json" \
     -n "ours: redlib create" "$BIN/redlib create $WORK/big.RED $big" \
     -n "jlha c2o5q" "sh -c 'cd $CORPUS && jlha c2o5q $WORK/big.lzh corpus.tar'" | grep -E '^Benchmark|Time'

@@ -121,21 +121,23 @@ void NameCache::apply(int watch, uint32_t mask, const std::string& name) {
 }
 
 void NameCache::drop(const std::string& rel) {
-    auto forget = [this](std::map<std::string, Dir>::iterator it) {
-        if (it->second.fd != root_fd_) close(it->second.fd);
-        inotify_rm_watch(notify_fd_, it->second.watch);
-        watches_.erase(it->second.watch);
-        return dirs_.erase(it);
-    };
     if (rel.empty()) {
         drop_all();
         return;
     }
-    auto it = dirs_.find(rel);
-    if (it != dirs_.end()) forget(it);
+    // Nothing is cached below a directory that is not.
+    if (!dirs_.count(rel)) return;
     const std::string below = rel + "/";
-    for (it = dirs_.lower_bound(below); it != dirs_.end() && it->first.compare(0, below.size(), below) == 0;)
-        it = forget(it);
+    for (auto it = dirs_.begin(); it != dirs_.end();) {
+        if (it->first != rel && it->first.compare(0, below.size(), below) != 0) {
+            ++it;
+            continue;
+        }
+        if (it->second.fd != root_fd_) close(it->second.fd);
+        inotify_rm_watch(notify_fd_, it->second.watch);
+        watches_.erase(it->second.watch);
+        it = dirs_.erase(it);
+    }
 }
 
 void NameCache::drop_all() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class NameCache {
@@ -45,7 +46,7 @@ class NameCache {
 
     int root_fd_;
     int notify_fd_ = -1;
-    bool failed_ = false; // no notifications here: never cache
-    std::map<std::string, Dir> dirs_;
+    bool failed_ = false;                       // no notifications here: never cache
+    std::unordered_map<std::string, Dir> dirs_; // a directory is cached only while its parent is
     std::map<int, std::string> watches_;
 };
