@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     for (const lha::Member& m : lha::members(archive)) {
         if (m.method != "-lh5-") continue;
         const uint8_t* z = archive.data() + m.data_offset;
-        const std::vector<uint8_t> stored = member_stored_form(z, m.packed);
+        const std::vector<uint8_t> stored = add_block_crcs(z, m.packed);
         LibraryRecord r;
         r.type = kRecordMember;
         r.stored_size = static_cast<uint32_t>(stored.size());

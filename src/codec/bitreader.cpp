@@ -20,20 +20,26 @@ void bits_fill(BitReader& r, int need) {
             continue;
         }
         uint8_t byte = 0;
+        bool taken = false;
         if (r.budget > 0) {
             --r.budget;
-            if (r.next == r.end && !r.failed) {
+            if (r.next == r.end && !r.dry) {
                 const uint8_t* data = nullptr;
                 size_t size = 0;
                 if (r.source.pull && r.source.pull(r.source.context, &data, &size) && size > 0) {
                     r.next = data;
                     r.end = data + size;
                 } else {
-                    r.failed = true;
+                    r.dry = true;
                 }
             }
-            if (r.next != r.end) byte = *r.next++;
+            if (r.next != r.end) {
+                byte = *r.next++;
+                taken = true;
+            }
         }
+        // Past a spent budget the zero bytes are the stream's own, unless the source had run dry first.
+        if (!taken && r.dry) r.spare += 8;
         r.bits |= static_cast<uint64_t>(byte) << (56 - r.avail);
         r.avail += 8;
     }

@@ -10,7 +10,8 @@
 #include <cstring>
 
 // Pull callback: hands over the next stretch of stream bytes (at least one). False when nothing more
-// can be had; the source has then reported why itself, and the reader feeds zero bits from there on.
+// can be had (a failing source reports why itself). The reader then feeds zero bits: the look-ahead may
+// hold them at the stream's end, and only a code that really takes one of them is damage.
 struct ByteSource {
     bool (*pull)(void* context, const uint8_t** data, size_t* size);
     void* context;
@@ -23,7 +24,9 @@ struct BitReader {
     const uint8_t* end = nullptr;
     uint32_t budget = 0; // bytes it may still take from the source; zero bytes once spent
     ByteSource source{};
-    bool failed = false;
+    bool dry = false;    // the source has nothing more
+    int spare = 0;       // the zero bits at the bottom of bits that stand for bytes the source did not have
+    bool failed = false; // a code took bits past the stream's end
 };
 
 // A fresh reader with its first 16 bits taken.
@@ -31,6 +34,12 @@ void bits_start(BitReader& r, ByteSource source, uint32_t budget);
 
 // Takes bytes until at least need (at most 57) bits are ahead.
 void bits_fill(BitReader& r, int need);
+
+// Whether the codes taken so far reached into the zero bits after the stream's end; sets failed.
+inline bool bits_overrun(BitReader& r) {
+    if (r.avail < r.spare) r.failed = true;
+    return r.failed;
+}
 
 inline uint32_t bits_peek(const BitReader& r, int n) {
     return static_cast<uint32_t>(r.bits >> (64 - n));

@@ -124,8 +124,7 @@ Lh5Status read_block(Lh5Decoder& d) {
     if (s == Lh5Status::Ok) s = read_c_len(d);
     if (s == Lh5Status::Ok) s = read_pt_len(d, kLh5NP, kLh5PBits, -1);
     if (s == Lh5Status::Ok) fold_extra_bits(d.t);
-    // A source that gave up did so before anything after it was read.
-    return d.in.failed ? Lh5Status::SourceFailed : s;
+    return bits_overrun(d.in) ? Lh5Status::SourceFailed : s;
 }
 
 inline uint64_t load8(const uint8_t* p) {
@@ -481,7 +480,7 @@ Lh5Status lh5_decode(Lh5Decoder& d, uint32_t count) {
     }
     spill();
     d.block_left = block_left;
-    return in.failed ? Lh5Status::SourceFailed : Lh5Status::Ok;
+    return bits_overrun(in) ? Lh5Status::SourceFailed : Lh5Status::Ok;
 }
 
 namespace {

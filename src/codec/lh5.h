@@ -60,7 +60,7 @@ void lh5_start(Lh5Decoder& d, Lh5Tables tables, ByteSource source, uint32_t budg
 Lh5Status lh5_decode(Lh5Decoder& d, uint32_t count);
 
 // Expands a whole stream held in memory, seeing its end as the installer does: one byte FFh past the
-// data, then nothing (the reader gives up). budget is the reader's byte budget, at least size + 2 for
-// that end to be reached. out receives expanded_size bytes on success.
+// data, then nothing (zero bits that no code may take). budget is the reader's byte budget, at least
+// size + 2 for that end to be reached. out receives expanded_size bytes on success.
 Lh5Status lh5_expand(const uint8_t* data, size_t size, uint32_t budget, uint32_t expanded_size,
                      std::vector<uint8_t>& out);

@@ -31,9 +31,9 @@ class MemberBlockWriter {
     uint64_t sent_ = 0;
 };
 
-// The stored form of a compressed member: the stream, one spare zero byte, and the CRCs. The
-// installer's reader keeps 16 bits of look-ahead and so may take one byte past the payload (it reads as
-// FFh), never two; an -lh5- stream ends on its last code bits and needs that spare byte.
+// The stored form of a compressed member: the stream, one spare zero byte, and the CRCs. The spare
+// byte is for installers whose reader failed a member when its 16-bit look-ahead ran two bytes past the
+// payload; ours only fails a code that needs bits past it, and takes streams without one.
 std::vector<uint8_t> member_stored_form(const uint8_t* stream, size_t size);
 
 // Stored size of a payload of size bytes.

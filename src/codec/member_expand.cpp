@@ -57,14 +57,13 @@ MemberExpand expand_member(const uint8_t* stored, size_t stored_size, uint32_t e
         const Lh5Status s = lh5_decode(d, n);
         if (s == Lh5Status::BadTable) return MemberExpand::BadTable;
         if (s == Lh5Status::CodeTooLong) return MemberExpand::CodeTooLong;
-        if (s != Lh5Status::Ok) break;
+        if (s != Lh5Status::Ok || source.bad) break;
         sink(context, buffers->window, n);
         left -= n;
     }
-    if (!d.in.failed) return MemberExpand::Ok;
     if (source.bad) {
         if (bad_block) *bad_block = source.index;
         return MemberExpand::BadBlock;
     }
-    return MemberExpand::EndOfInput;
+    return d.in.failed ? MemberExpand::EndOfInput : MemberExpand::Ok;
 }

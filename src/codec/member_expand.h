@@ -11,7 +11,7 @@ enum class MemberExpand : uint8_t {
     BadBlock,    // a block CRC failed (bad_block says which, from 0)
     BadTable,    // "Bad table"
     CodeTooLong, // "internal error make_table"
-    EndOfInput,  // the stream needed more than its payload and the one byte after it
+    EndOfInput,  // a code needed more than the payload and the one byte after it
 };
 
 using MemberSink = void (*)(void* context, const uint8_t* data, size_t size);

@@ -82,8 +82,7 @@ bool raw_pull(void* context, const uint8_t** data, size_t* size) {
                     *size = 1;
                     return true;
                 }
-                press_state.fatal(kEofTwice);
-                r.failed = true;
+                // The look-ahead may ask past the end; only a code that needs those bits is damage.
                 return false;
             }
             // The next part of a split member would be needed; this program joins none.
@@ -234,6 +233,9 @@ int expand(DosHandle input, DosHandle output, PressPartSupplier supplier, PressW
         const Lh5Status status = lh5_decode(d, n);
         if (status == Lh5Status::BadTable) s.fatal(kBadTable);
         if (status == Lh5Status::CodeTooLong) s.fatal(kCodeTooLong);
+        // A source that failed has said why; running out of stream is said here.
+        if (raw.failed || raw.abandoned) return finish(1);
+        if (status == Lh5Status::SourceFailed) s.fatal(kEofTwice);
         if (status != Lh5Status::Ok) return finish(1);
         if (s.poll_escape) s.poll_escape();
         uint16_t written = 0;
@@ -253,7 +255,7 @@ int expand(DosHandle input, DosHandle output, PressPartSupplier supplier, PressW
         }
         left -= n;
     }
-    return finish(d.in.failed ? 1 : 0);
+    return finish(d.in.failed || raw.failed || raw.abandoned ? 1 : 0);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // A missing tool skips its test, unless PAKVERO_REQUIRE_PEERS=1 (as in CI), where it fails.
 #include "codec/lh5.h"
 #include "codec/lh5_encoder.h"
+#include "codec/member_blocks.h"
+#include "codec/member_expand.h"
 
 #include "codec/codec_samples.h"
 #include "codec/lha_archive.h"
@@ -107,6 +109,19 @@ TEST(Lh5Peers, StreamsOfJlhaExpandWithOurDecoder) {
             ASSERT_EQ(m.method, "-lh5-") << files[i].name;
             ++compressed;
             ASSERT_EQ(lh5_expand(z, m.packed, m.packed, m.original, out), Lh5Status::Ok) << files[i].name;
+            // As a library member the stream ends on the last byte of its payload, with no spare byte.
+            const std::vector<uint8_t> stored = add_block_crcs(z, m.packed);
+            std::vector<uint8_t> member;
+            EXPECT_EQ(expand_member(
+                          stored.data(), stored.size(), m.original,
+                          [](void* c, const uint8_t* d, size_t n) {
+                              static_cast<std::vector<uint8_t>*>(c)->insert(
+                                  static_cast<std::vector<uint8_t>*>(c)->end(), d, d + n);
+                          },
+                          &member),
+                      MemberExpand::Ok)
+                << files[i].name;
+            EXPECT_TRUE(member == files[i].data) << files[i].name;
         }
         EXPECT_TRUE(out == files[i].data) << files[i].name;
     }

@@ -169,21 +169,28 @@ TEST(Lh5, RefusesDamagedCodes) {
     }
 }
 
-// The 16-bit look-ahead needs the spare byte after a stream: a member cut anywhere, even just before
-// that byte, runs into the end of input; none is taken as whole.
-TEST(Lh5, EveryTruncationFailsCleanly) {
-    const std::vector<uint8_t> data = samples::concat({samples::text(6000), samples::binary(4000)});
-    std::vector<uint8_t> payload = lh5_encode(data.data(), data.size());
-    payload.push_back(0);
-    std::vector<uint8_t> out;
-    for (size_t cut = 0; cut < payload.size(); ++cut) {
-        EXPECT_EQ(lh5_expand(payload.data(), cut, static_cast<uint32_t>(cut + 2),
-                             static_cast<uint32_t>(data.size()), out),
-                  Lh5Status::SourceFailed)
-            << cut;
+// A stream that ends on the last byte of its payload, as LHA tools write them, expands: the look-ahead
+// past the end is no damage. Cut shorter, no stream is taken as whole: a code runs into the end of
+// input, or the bytes come out different.
+TEST(Lh5, AStreamEndsOnItsLastByteAndEveryShorterCutFails) {
+    for (const auto& data : {samples::concat({samples::text(6000), samples::binary(4000)}),
+                             std::vector<uint8_t>{0x41}, std::vector<uint8_t>(20000, 'A')}) {
+        const std::vector<uint8_t> stream = lh5_encode(data.data(), data.size());
+        std::vector<uint8_t> out;
+        // Cut by one byte, the end's FFh may stand in for the last byte by chance.
+        for (size_t cut = 0; cut + 1 < stream.size(); ++cut) {
+            const Lh5Status s = lh5_expand(stream.data(), cut, static_cast<uint32_t>(cut + 2),
+                                           static_cast<uint32_t>(data.size()), out);
+            EXPECT_TRUE(s != Lh5Status::Ok || out != data) << cut << " of " << stream.size();
+        }
+        for (uint32_t budget : {stream.size() + 2, stream.size() + 4096}) {
+            EXPECT_EQ(lh5_expand(stream.data(), stream.size(), static_cast<uint32_t>(budget),
+                                 static_cast<uint32_t>(data.size()), out),
+                      Lh5Status::Ok)
+                << budget;
+            EXPECT_TRUE(out == data);
+        }
     }
-    EXPECT_EQ(expand(lh5_encode(data.data(), data.size()), data.size(), out), Lh5Status::Ok);
-    EXPECT_TRUE(out == data);
 }
 
 // Every single-bit error ends with a status (or, by chance, other bytes), never a crash or a hang.

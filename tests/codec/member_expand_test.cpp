@@ -20,6 +20,23 @@ std::vector<uint8_t> member_of(const std::vector<uint8_t>& data) {
     return member_stored_form(stream.data(), stream.size());
 }
 
+// A member whose stream fills its payload to the last byte, with no spare byte after it.
+TEST(MemberExpand, AStreamThatEndsOnTheLastByteOfItsPayloadExpands) {
+    const std::vector<uint8_t> data = samples::concat({samples::text(20000), samples::binary(7000)});
+    const std::vector<uint8_t> stream = lh5_encode(data.data(), data.size());
+    const std::vector<uint8_t> stored = add_block_crcs(stream.data(), stream.size());
+    std::vector<uint8_t> out;
+    EXPECT_EQ(expand_member(stored.data(), stored.size(), static_cast<uint32_t>(data.size()), keep, &out),
+              MemberExpand::Ok);
+    EXPECT_TRUE(out == data);
+    // One byte of the stream less: the last codes have no bits.
+    std::vector<uint8_t> cut = add_block_crcs(stream.data(), stream.size() - 1);
+    out.clear();
+    const MemberExpand r =
+        expand_member(cut.data(), cut.size(), static_cast<uint32_t>(data.size()), keep, &out);
+    EXPECT_TRUE(r != MemberExpand::Ok || out != data);
+}
+
 TEST(MemberExpand, GivesTheMemberPieceByPiece) {
     const std::vector<uint8_t> data = samples::concat({samples::text(30000), samples::binary(30000)});
     const std::vector<uint8_t> stored = member_of(data);

@@ -165,6 +165,7 @@ TEST_F(Press, EveryMessageOfTheExpansion) {
     const std::vector<uint8_t> stream = stream_of(data);
     const std::vector<uint8_t> member = member_stored_form(stream.data(), stream.size());
     const std::vector<uint8_t> no_spare = add_block_crcs(stream.data(), stream.size());
+    const std::vector<uint8_t> cut_short = add_block_crcs(stream.data(), stream.size() - 2);
     BitPacker over_full; // a code-length code of four 1-bit lengths
     over_full.put(16, 1).put(5, 4).put(3, 1).put(3, 1).put(3, 1).put(2, 0).put(3, 1);
     const std::vector<uint8_t> bad_table = over_full.finish(8);
@@ -177,7 +178,7 @@ TEST_F(Press, EveryMessageOfTheExpansion) {
         Options options;
         const char* fatal;
     } cases[] = {
-        {"stream without its spare byte", no_spare, {}, "raw_in_more: attempted to return EOF twice"},
+        {"stream two bytes short", cut_short, {}, "raw_in_more: attempted to return EOF twice"},
         {"stored size beyond the file",
          member,
          {kPressNormal, 1, 1, 1, static_cast<uint32_t>(member.size() + 10)},
@@ -202,6 +203,13 @@ TEST_F(Press, EveryMessageOfTheExpansion) {
         EXPECT_EQ(fatals[0], c.fatal) << c.name;
     }
     EXPECT_TRUE(notices.empty());
+    // A stream that ends on the last byte of its payload needs no spare byte: the look-ahead past it is
+    // no damage.
+    fatals.clear();
+    const Expansion whole = expand(no_spare, static_cast<uint32_t>(data.size()), {});
+    EXPECT_EQ(whole.result, 0);
+    EXPECT_TRUE(fatals.empty());
+    EXPECT_TRUE(whole.out == data);
 }
 
 TEST_F(Press, RequestsAndArguments) {
