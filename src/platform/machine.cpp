@@ -3,6 +3,7 @@
 #include "platform/dos_boot.h"
 #include "platform/machine_load.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -189,6 +190,21 @@ bool machine_install(const MachineProfile& profile, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The TOML reader sees a C string: whatever follows a NUL byte would go unread and unchecked.
+bool free_of_nul(const std::string& text, const char* file, std::string& error) {
+    const size_t at = text.find('\0');
+    if (at == std::string::npos) return true;
+    const size_t line =
+        1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    error = "machine profile " + std::string(file) + ":" + std::to_string(line) +
+            ": a NUL byte; a profile is text, and nothing after it could be checked";
+    return false;
+}
+
+} // namespace
+
 bool machine_load_from_text(const char* toml, const char* name, std::string& error) {
     MachineProfile p;
     LoadNotes notes;
@@ -199,7 +215,7 @@ bool machine_load_from_text(const char* toml, const char* name, std::string& err
 
 bool machine_load_from_file(const char* path, std::string& error) {
     std::string text;
-    if (!read_host_file(path, text, error)) return false;
+    if (!read_host_file(path, text, error) || !free_of_nul(text, path, error)) return false;
     return machine_load_from_text(text.c_str(), path, error);
 }
 
@@ -210,7 +226,7 @@ bool machine_load_from_environment(std::string& error) {
     LoadNotes notes;
     if (file && *file) {
         std::string text;
-        if (!read_host_file(file, text, error)) return false;
+        if (!read_host_file(file, text, error) || !free_of_nul(text, file, error)) return false;
         std::string base = folder_of(file);
         if (!machine_parse_toml(text.c_str(), file, base.c_str(), p, notes, error)) return false;
     }

@@ -217,6 +217,20 @@ TEST_F(MachineTest, DriveMapEntries) {
     }
 }
 
+TEST_F(MachineTest, ANulByteInTheProfileIsRefusedWithItsLine) {
+    const std::string path =
+        write_profile(std::string("[dos]\nversion = \"5.0\"\n") + '\0' + "\nbogus = 1\n");
+    const std::string expected = "machine profile " + path +
+                                 ":3: a NUL byte; a profile is text, and nothing after it could be checked";
+    setenv("PAKVERO_MACHINE", path.c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(machine_start(error));
+    EXPECT_EQ(error, expected);
+    error.clear();
+    EXPECT_FALSE(machine_load_from_file(path.c_str(), error));
+    EXPECT_EQ(error, expected);
+}
+
 TEST_F(MachineTest, UnreadableProfileFileIsReported) {
     setenv("PAKVERO_MACHINE", dir.sub("none.toml").c_str(), 1);
     std::string error;
