@@ -9,10 +9,11 @@
 void check_file_crc(Project& project, FileEntry& entry, DosHandle handle, int /*output_side*/,
                     const char* path) {
     const int32_t start = s_seek(handle, 0, kSeekCur, path, "checking CRC 1");
-    if (entry.size2 == 0) return;
+    if (entry.size2 == 0 && entry.size == 0) return;
+    const int32_t length = s_seek(handle, 0, kSeekEnd, path, "checking CRC 1");
+    s_seek(handle, start, kSeekSet, path, "checking CRC 1");
     // An appended member is the end of its file.
     if (entry.flags & kEntryAppend) {
-        const int32_t length = s_seek(handle, 0, kSeekEnd, path, "checking CRC 1");
         s_seek(handle,
                length > static_cast<int32_t>(entry.size) ? length - static_cast<int32_t>(entry.size) : 0,
                kSeekSet, path, "checking CRC 1");
@@ -23,6 +24,9 @@ void check_file_crc(Project& project, FileEntry& entry, DosHandle handle, int /*
     s_seek(handle, start, kSeekSet, path, "checking CRC 2");
     // A file shorter than the member is as damaged as one with the wrong bytes.
     if (result != 0 && result != 255) crc = static_cast<uint16_t>(entry.crc ^ 1);
+    // So is a longer one: bytes the record does not know are no part of the good file.
+    if (!(entry.flags & kEntryAppend) && length != static_cast<int32_t>(entry.size))
+        crc = static_cast<uint16_t>(entry.crc ^ 1);
     if (crc == entry.crc) return;
     wputs(question_box, "File: %s", entry.name);
     wputs(question_box, nullptr);

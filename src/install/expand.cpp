@@ -29,6 +29,23 @@ void damaged_lines(int box, const FileEntry& entry, const char* path) {
 
 } // namespace
 
+void ask_skip_damaged_input(Project& project, FileEntry& entry, const char* path) {
+    damaged_lines(question_box, entry, path);
+    wputs(question_box, "You may either attempt to skip this file and to install the");
+    wputs(question_box, "remaining files or abort the installation process.");
+    wputs(question_box, nullptr);
+    wputs(question_box, "Do you wish to skip this file (Y/N)?");
+    if (!ask_yes_no(question_box, "yes_no.skip_damaged")) terminate_run(1);
+    display_copy_progress(project, "      Skipping: %s\n", entry.name);
+    entry.flags |= kEntrySkipped;
+}
+
+// No stream at all cannot give a file of some size (the installation loop sends such a member here).
+bool stored_size_fits(const FileEntry& entry) {
+    if (entry.flags & kEntryExpand) return entry.size2 > 0 || entry.size == 0;
+    return entry.size2 == entry.size;
+}
+
 void expand(Project& project, DiskDef* /*disk*/, FileEntry& entry, DosHandle input) {
     // Nothing joins the parts of a split member, so such a member is refused before any file is made.
     if (!(entry.flags2 & kEntry2RecordEnds)) refuse_split();
@@ -43,14 +60,7 @@ void expand(Project& project, DiskDef* /*disk*/, FileEntry& entry, DosHandle inp
     const int failed = press(kPressExpand, kPressLowMemory, input, output, nullptr, nullptr, press_notice,
                              press_fatal, nullptr, entry.size2, entry.size, nullptr, nullptr, 1, 1, 1);
     if (failed) {
-        damaged_lines(question_box, entry, path);
-        wputs(question_box, "You may either attempt to skip this file and to install the");
-        wputs(question_box, "remaining files or abort the installation process.");
-        wputs(question_box, nullptr);
-        wputs(question_box, "Do you wish to skip this file (Y/N)?");
-        if (!ask_yes_no(question_box, "yes_no.skip_damaged")) terminate_run(1);
-        display_copy_progress(project, "      Skipping: %s\n", entry.name);
-        entry.flags |= kEntrySkipped;
+        ask_skip_damaged_input(project, entry, path);
         s_close(&output, path, "expand");
         record_skipped(path, "damaged in the library");
         s_seek(input, start + static_cast<int32_t>(entry.size2), kSeekSet, entry.name, "expand");

@@ -117,6 +117,13 @@ void ensure_copy_buffer() {
 DosHandle copy_member(Project& project, DiskDef* disk, FileEntry& entry) {
     ensure_copy_buffer();
     if (!(entry.flags2 & kEntry2RecordEnds)) refuse_split();
+    // A stored member holds its file byte for byte: stored bytes of another count are damage.
+    if (!stored_size_fits(entry)) {
+        open_in(project, disk, &entry, install_state.input);
+        ask_skip_damaged_input(project, entry, build_output_path(project, entry));
+        s_seek(install_state.input, static_cast<int32_t>(entry.size2), kSeekCur, entry.name, "copy_file");
+        return install_state.input;
+    }
     group_by_output_disk(project, entry);
     FileEntry* copy = append_pending(entry);
     open_in(project, disk, copy, install_state.input);

@@ -29,6 +29,12 @@ char output_drive_of(const Project& project, const FileEntry& entry);
 // The output path of the entry in the phase's buffer.
 const char* build_output_path(Project& project, FileEntry& entry);
 
+// Whether the member's stored bytes can give its expanded size at all: a stored member holds exactly
+// that many, a compressed one some stream.
+bool stored_size_fits(const FileEntry& entry);
+// The damaged-input question: Y marks the entry skipped, N ends the run.
+void ask_skip_damaged_input(Project& project, FileEntry& entry, const char* path);
+
 // Whether the entry's file is to be read back and its CRC compared.
 inline bool wants_check(const Project& project, const FileEntry& entry) {
     return (entry.flags & kEntryVerify) || (project.flags & kProjectVerify);

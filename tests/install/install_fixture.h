@@ -42,6 +42,8 @@ struct Member {
     bool bad_header_crc = false;
     bool bad_block = false; // a compressed member with one payload byte changed
     int32_t crc_delta = 0;  // added to the recorded CRC of the installed file
+    int64_t expanded = -1;  // the expanded size the record claims, when not the data's
+    bool no_stored = false; // the record holds no stored bytes at all
 };
 
 inline std::vector<uint8_t> library_bytes(const std::vector<Member>& members) {
@@ -53,12 +55,14 @@ inline std::vector<uint8_t> library_bytes(const std::vector<Member>& members) {
             stored = member_stored_form(stream.data(), stream.size());
             if (m.bad_block) stored[stored.size() / 2] ^= 0x40;
         }
+        if (m.no_stored) stored.clear();
         LibraryRecord r;
         r.type = m.type;
         r.time = kTime;
         r.date = kDate;
         r.stored_size = static_cast<uint32_t>(stored.size());
-        r.expanded_size = static_cast<uint32_t>(m.data.size());
+        r.expanded_size =
+            static_cast<uint32_t>(m.expanded >= 0 ? m.expanded : static_cast<int64_t>(m.data.size()));
         r.stored_crc =
             m.method == kMethodCompressed ? 0xFFFF : crc16_update(kCrcStart, stored.data(), stored.size());
         r.crc = static_cast<uint16_t>(crc16_update(kCrcStart, m.data.data(), m.data.size()) + m.crc_delta);

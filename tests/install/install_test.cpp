@@ -184,6 +184,52 @@ TEST_F(Install, DamagedCompressedMemberMayBeSkipped) {
     }
 }
 
+// Stored bytes that cannot give the member's expanded size are damage, reported before anything is
+// written, whatever the verification asks.
+TEST_F(Install, AMemberWhoseStoredBytesCannotGiveItsSizeIsDamaged) {
+    struct Case {
+        const char* name;
+        Member bad;
+        bool verify;
+    };
+    Member empty_stored{"A.TXT", text_of(4000), kMethodStored};
+    empty_stored.no_stored = true;
+    Member empty_compressed{"A.TXT", text_of(4000), kMethodCompressed};
+    empty_compressed.no_stored = true;
+    Member short_stored{"A.TXT", text_of(4000), kMethodStored};
+    short_stored.expanded = 5000;
+    Member long_stored{"A.TXT", text_of(4000), kMethodStored};
+    long_stored.expanded = 3000;
+    const Case cases[] = {
+        {"stored, no bytes", empty_stored, false},        {"stored, no bytes, verified", empty_stored, true},
+        {"compressed, no bytes", empty_compressed, true}, {"stored, fewer bytes", short_stored, false},
+        {"stored, more bytes", long_stored, true},
+    };
+    for (const Case& c : cases) {
+        for (uint16_t reply : {kY, kN}) {
+            TearDown();
+            d.reset();
+            start();
+            put_library({c.bad, {"B.TXT", "bee"}});
+            d.add("A.TXT");
+            d.add("B.TXT");
+            if (c.verify) d.project.flags |= kProjectVerify;
+            answer({reply, kEnter});
+            const int status = run_install();
+            const std::vector<std::vector<std::string>> asked = shown_lines(question_box);
+            ASSERT_FALSE(asked.empty()) << c.name;
+            EXPECT_EQ(asked[0][0], "The input file \"A.TXT\" has been damaged.") << c.name;
+            EXPECT_FALSE(std::filesystem::exists(dir.sub("c/APP/A.TXT"))) << c.name;
+            if (reply == kY) {
+                EXPECT_EQ(status, -1) << c.name;
+                EXPECT_TRUE(host_read("c/APP/B.TXT") == "bee") << c.name;
+            } else {
+                EXPECT_EQ(status, 1) << c.name;
+            }
+        }
+    }
+}
+
 TEST_F(Install, AFileThatReadsBackWrongMayBeSkipped) {
     const std::vector<std::string> question = {"File: A.TXT",
                                                "",
