@@ -2,6 +2,8 @@
 #include "codec/crc.h"
 #include "files/file_ops.h"
 #include "install/install.h"
+#include "install/install_state.h"
+#include "runtime/exit_hooks.h"
 #include "runtime/run_buffers.h"
 #include "ui/prompts.h"
 #include "ui/window.h"
@@ -32,9 +34,12 @@ void check_file_crc(Project& project, FileEntry& entry, DosHandle handle, int /*
     wputs(question_box, nullptr);
     wputs(question_box, "has been damaged.  You may either skip this file and attempt");
     wputs(question_box, "to install the remaining files or abort the installation.");
+    wputs(question_box, "A skipped file is removed; a file it replaced cannot come back.");
     wputs(question_box, nullptr);
     wputs(question_box, "Do you wish to skip this file (Y/N)?");
     if (!ask_yes_no(question_box, "yes_no.skip_damaged")) terminate_run(1);
     entry.flags |= kEntrySkipped;
+    ++install_state.damaged_skipped;
+    mark_run_failed();
     display_copy_progress(project, "Skipping: %s", entry.name);
 }

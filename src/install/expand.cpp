@@ -4,6 +4,7 @@
 #include "install/install.h"
 #include "install/install_record.h"
 #include "install/install_state.h"
+#include "runtime/exit_hooks.h"
 #include "ui/prompts.h"
 #include "ui/reports.h"
 #include "ui/window.h"
@@ -38,6 +39,14 @@ void ask_skip_damaged_input(Project& project, FileEntry& entry, const char* path
     if (!ask_yes_no(question_box, "yes_no.skip_damaged")) terminate_run(1);
     display_copy_progress(project, "      Skipping: %s\n", entry.name);
     entry.flags |= kEntrySkipped;
+    ++install_state.damaged_skipped;
+    mark_run_failed();
+}
+
+void remove_damaged_output(Project& project, const FileEntry& entry, const char* path) {
+    (void)entry;
+    display_copy_progress(project, "      Removing: %s\n", path);
+    delete_file(path);
 }
 
 // No stream at all cannot give a file of some size (the installation loop sends such a member here).
@@ -62,6 +71,7 @@ void expand(Project& project, DiskDef* /*disk*/, FileEntry& entry, DosHandle inp
     if (failed) {
         ask_skip_damaged_input(project, entry, path);
         s_close(&output, path, "expand");
+        remove_damaged_output(project, entry, path);
         record_skipped(path, "damaged in the library");
         s_seek(input, start + static_cast<int32_t>(entry.size2), kSeekSet, entry.name, "expand");
         return;
@@ -73,6 +83,10 @@ void expand(Project& project, DiskDef* /*disk*/, FileEntry& entry, DosHandle inp
         display_copy_progress(project, "Verifying: %s", path);
         check_file_crc(project, entry, check, 1, path);
         s_close(&check, path, "expand 2");
+        if (entry.flags & kEntrySkipped) {
+            remove_damaged_output(project, entry, path);
+            return;
+        }
     }
     record_written(entry, path);
 }

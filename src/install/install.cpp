@@ -15,6 +15,7 @@
 #include "script/variables.h"
 #include "ui/prompts.h"
 #include "ui/reports.h"
+#include "ui/window.h"
 
 #include <cctype>
 #include <cstring>
@@ -245,6 +246,10 @@ int flushram(Project& project, FileEntry* first) {
             display_copy_progress(project, "Verifying: %s", path);
             check_file_crc(project, *copy, check, 1, path);
             s_close(&check, path, "flushram");
+            if (copy->flags & kEntrySkipped) {
+                remove_damaged_output(project, *copy, path);
+                continue;
+            }
         }
         record_written(*copy, path);
     }
@@ -286,6 +291,13 @@ void install(Project& project) {
     }
     write_pending();
     display_copy_progress(project, nullptr);
+    if (install_state.damaged_skipped > 0) {
+        wputs(notice_box, "The installation is incomplete:");
+        wputs(notice_box, "%d damaged file%s skipped and not installed.", install_state.damaged_skipped,
+              install_state.damaged_skipped == 1 ? " was" : "s were");
+        wputs(notice_box, nullptr);
+        show_and_wait(notice_box);
+    }
 }
 
 void set_install_input(DosHandle handle, uint32_t library_start) {

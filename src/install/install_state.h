@@ -19,6 +19,7 @@ struct InstallState {
     char* out_path = nullptr;     // 150 bytes each, tag "s_open_out"
     char* out_path2 = nullptr;
     char* progress_line = nullptr; // 256 bytes, tag "display_copy_progress"
+    int damaged_skipped = 0;       // damaged files the user chose to go without
 };
 
 inline InstallState install_state{};
@@ -32,8 +33,10 @@ const char* build_output_path(Project& project, FileEntry& entry);
 // Whether the member's stored bytes can give its expanded size at all: a stored member holds exactly
 // that many, a compressed one some stream.
 bool stored_size_fits(const FileEntry& entry);
-// The damaged-input question: Y marks the entry skipped, N ends the run.
+// The damaged-input question: Y marks the entry skipped (and the run as failed), N ends the run.
 void ask_skip_damaged_input(Project& project, FileEntry& entry, const char* path);
+// Damaged data must not stay where the product expects a good file.
+void remove_damaged_output(Project& project, const FileEntry& entry, const char* path);
 
 // Whether the entry's file is to be read back and its CRC compared.
 inline bool wants_check(const Project& project, const FileEntry& entry) {

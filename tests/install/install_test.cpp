@@ -173,7 +173,7 @@ TEST_F(Install, DamagedCompressedMemberMayBeSkipped) {
         if (reply == kY) {
             EXPECT_EQ(status, -1);
             EXPECT_TRUE(shows(screen_lines(), "      Skipping: BAD.DAT"));
-            EXPECT_LT(host_read("c/APP/BAD.DAT").size(), data.size());
+            EXPECT_FALSE(std::filesystem::exists(dir.sub("c/APP/BAD.DAT"))) << "no half-expanded file";
             EXPECT_TRUE(host_read("c/APP/AFTER.TXT") == after);
             EXPECT_TRUE(host_read("c/APP/LAST.TXT") == "last");
         } else {
@@ -231,12 +231,14 @@ TEST_F(Install, AMemberWhoseStoredBytesCannotGiveItsSizeIsDamaged) {
 }
 
 TEST_F(Install, AFileThatReadsBackWrongMayBeSkipped) {
-    const std::vector<std::string> question = {"File: A.TXT",
-                                               "",
-                                               "has been damaged.  You may either skip this file and attempt",
-                                               "to install the remaining files or abort the installation.",
-                                               "",
-                                               "Do you wish to skip this file (Y/N)?"};
+    const std::vector<std::string> question = {
+        "File: A.TXT",
+        "",
+        "has been damaged.  You may either skip this file and attempt",
+        "to install the remaining files or abort the installation.",
+        "A skipped file is removed; a file it replaced cannot come back.",
+        "",
+        "Do you wish to skip this file (Y/N)?"};
     struct Case {
         const char* name;
         uint16_t method;
@@ -265,11 +267,18 @@ TEST_F(Install, AFileThatReadsBackWrongMayBeSkipped) {
         const int status = run_install();
         ASSERT_FALSE(key_waits().empty()) << c.name;
         EXPECT_EQ(lines_at_wait(key_waits()[0], question_box), question) << c.name;
-        EXPECT_TRUE(host_read("c/APP/A.TXT") == text_of(4000)) << c.name; // what was written stays
         if (c.answer == kY) {
+            // The damaged copy is gone, and the end of the phase says the installation is incomplete.
             EXPECT_EQ(status, -1) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(dir.sub("c/APP/A.TXT"))) << c.name;
             EXPECT_TRUE(shows(screen_lines(), "      Skipping: A.TXT")) << c.name;
             EXPECT_TRUE(host_read("c/APP/B.TXT") == "bee") << c.name;
+            EXPECT_EQ(lines_at_wait(key_waits().back(), notice_box),
+                      (std::vector<std::string>{"The installation is incomplete:",
+                                                "1 damaged file was skipped and not installed.", ""}))
+                << c.name;
+            EXPECT_EQ(get_exit_code(), 1) << c.name << ": the run ends as a failure";
+            set_exit_code(0);
         } else {
             EXPECT_EQ(status, 1) << c.name;
         }
