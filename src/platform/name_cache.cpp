@@ -9,12 +9,23 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
 
 bool g_force_off = false;
+size_t g_most_dirs = 0; // 0: from the descriptor limit
+
+// Each cached directory holds a descriptor: a quarter of the process's allowance at most, so that the
+// program's own files never run short of them.
+size_t most_dirs() {
+    if (g_most_dirs) return g_most_dirs;
+    struct rlimit limit {};
+    const rlim_t allowed = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    return static_cast<size_t>(std::min<rlim_t>(256, allowed / 4));
+}
 
 constexpr uint32_t kWatched =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
@@ -75,6 +86,10 @@ void remove_name(Names& names, const std::string& host) {
 
 void NameCache::force_off(bool on) {
     g_force_off = on;
+}
+
+void NameCache::limit_dirs(size_t most) {
+    g_most_dirs = most;
 }
 
 NameCache::~NameCache() {
@@ -170,6 +185,11 @@ const NameCache::Dir* NameCache::dir(const std::string& rel) {
     auto it = dirs_.find(rel);
     if (it != dirs_.end()) return &it->second;
     if (failed_ || g_force_off || root_fd_ < 0) return nullptr;
+    if (dirs_.size() >= most_dirs()) {
+        // Full: start again from the root, which the next walk caches first.
+        drop_all();
+        if (!rel.empty()) return nullptr;
+    }
     Dir d;
     if (rel.empty()) {
         d.fd = root_fd_;

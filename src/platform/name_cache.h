@@ -37,6 +37,8 @@ class NameCache {
 
     // Tests: behave as on a file system without change notifications.
     static void force_off(bool on);
+    // Tests: cache at most this many directories (0: as many as the descriptor limit allows).
+    static void limit_dirs(size_t most);
 
   private:
     void apply(int watch, uint32_t mask, const std::string& name);

@@ -19,6 +19,7 @@ struct DosNameCache : DosMachine, ::testing::WithParamInterface<bool> {
     void TearDown() override {
         DosMachine::TearDown();
         NameCache::force_off(false);
+        NameCache::limit_dirs(0);
     }
     static DosError found(const char* path) {
         DosFindRecord record{};
@@ -97,6 +98,21 @@ TEST_P(DosNameCache, SurvivesLostChangeReports) {
     put(c.sub("MANY/last.txt"), "last");
     EXPECT_EQ(read_dos("C:\\MANY\\LAST.TXT"), "last");
     EXPECT_EQ(read_dos("C:\\MANY\\F42"), "");
+}
+
+// More directories than the cache keeps descriptors for: it starts again, and every file stays reachable.
+TEST_P(DosNameCache, MoreDirectoriesThanItKeeps) {
+    NameCache::limit_dirs(3);
+    for (int i = 0; i < 6; ++i) {
+        const std::string dir = "C:\\D" + std::to_string(i);
+        ASSERT_EQ(dos_mkdir(dir.c_str()), DosError::None);
+        ASSERT_EQ(write_dos((dir + "\\F.TXT").c_str(), std::to_string(i)), DosError::None);
+    }
+    put(c.sub("D0/late.txt"), "late");
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(read_dos(("C:\\D" + std::to_string(i) + "\\F.TXT").c_str()), std::to_string(i)) << i;
+    EXPECT_EQ(read_dos("C:\\D0\\LATE.TXT"), "late");
 }
 
 INSTANTIATE_TEST_SUITE_P(CacheOnAndOff, DosNameCache, ::testing::Bool(),
