@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     run(edit_config, project);
     for (const char* name : {"AUTOEXEC.BAT", "CONFIG.SYS"})
         if (!std::filesystem::exists(dir + "/" + name)) __builtin_trap();
-    for (const char* name : {"AUTOEXEC.$$$", "CONFIG.$$$"})
+    for (const char* name : {"AUTOEXEC.$$$", "AUTOEXEC.$BK", "CONFIG.$$$", "CONFIG.$BK"})
         if (std::filesystem::exists(dir + "/" + name)) __builtin_trap();
     return 0;
 }

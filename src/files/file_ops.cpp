@@ -351,6 +351,10 @@ int rename_file(const char* from, const char* to) {
     return code(dos_rename(PathCopy(from).text, PathCopy(to).text));
 }
 
+int replace_file(const char* from, const char* to) {
+    return code(dos_replace(PathCopy(from).text, PathCopy(to).text));
+}
+
 int delete_file(const char* path) {
     return code(dos_delete(PathCopy(path).text));
 }

@@ -66,6 +66,7 @@ int32_t s_copy_handles_len(DosHandle input, DosHandle output, int32_t length);
 int get_file_attr(const char* path, uint8_t* attr);
 int set_file_attr(const char* path, uint8_t attr);
 int rename_file(const char* from, const char* to);
+int replace_file(const char* from, const char* to); // an existing file under to is replaced in one step
 int delete_file(const char* path);
 int make_dir(const char* path);
 int remove_dir(const char* path);

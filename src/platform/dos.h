@@ -23,6 +23,7 @@ enum class DosError : uint16_t {
     RemoveCurrentDir = 16,
     NotSameDevice = 17,
     NoMoreFiles = 18,
+    InsufficientDiskSpace = 39, // the extended code; a short write on a full disk reports no error
     FileExists = 80,
     CannotMakeDir = 82,
     FailedCritical = 83,
@@ -68,6 +69,10 @@ DosError dos_commit(DosHandle handle);
 // Names (41h, 56h, 4300h/4301h, 5700h/5701h, 60h).
 DosError dos_delete(const char* path);
 DosError dos_rename(const char* from, const char* to);
+// The virtual PC's own service, with no DOS function behind it: dos_rename, except that an existing file
+// under to is replaced in the same step, so that to names the old file or the new one at every moment.
+// A directory or a read-only file under to is refused (AccessDenied), as deleting it would be.
+DosError dos_replace(const char* from, const char* to);
 DosError dos_get_attr(const char* path, uint8_t& attr);
 DosError dos_set_attr(const char* path, uint8_t attr);
 DosError dos_get_ftime(DosHandle handle, uint16_t& date, uint16_t& time);

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-// The operations that are counted: creating, writing, renaming, deleting and committing files.
+// The operations that are counted: creating, writing, renaming (replacing too), deleting and committing
+// files.
 // Counting starts at 1 with the first operation after arming. The nth fails with error; with sticky
 // every later one fails too, as on a drive that has died. n = 0 disarms.
 void dos_fault_arm(uint32_t n, DosError error = DosError::AccessDenied, bool sticky = false);

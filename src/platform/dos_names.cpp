@@ -1,4 +1,5 @@
-// Deleting, renaming, the attribute byte and the full name of a path (41h, 56h, 4300h/4301h, 60h).
+// Deleting, renaming (and replacing), the attribute byte and the full name of a path (41h, 56h, 4300h/4301h,
+// 60h).
 #include "platform/dos.h"
 #include "platform/dos_devices.h"
 #include "platform/dos_faults.h"
@@ -27,7 +28,9 @@ DosError dos_delete(const char* path) {
     return done(drive->remove(p.path));
 }
 
-DosError dos_rename(const char* from, const char* to) {
+namespace {
+
+DosError move_entry(const char* from, const char* to, bool replace) {
     dos_enter();
     DosPath a, b;
     Drive* drive = nullptr;
@@ -39,7 +42,17 @@ DosError dos_rename(const char* from, const char* to) {
     if (a.drive != b.drive) return dos_fail(DosError::NotSameDevice);
     if (dos_device_path(a, *drive) || dos_device_path(b, *drive)) return dos_fail(DosError::AccessDenied);
     if (DosError fault = dos_fault_next(); fault != DosError::None) return dos_fail(fault);
-    return done(drive->rename(a.path, b.path));
+    return done(replace ? drive->replace(a.path, b.path) : drive->rename(a.path, b.path));
+}
+
+} // namespace
+
+DosError dos_rename(const char* from, const char* to) {
+    return move_entry(from, to, false);
+}
+
+DosError dos_replace(const char* from, const char* to) {
+    return move_entry(from, to, true);
 }
 
 DosError dos_get_attr(const char* path, uint8_t& attr) {

@@ -37,6 +37,8 @@ class Drive {
     virtual DosError create(const std::string& path, uint8_t attr, bool must_be_new, int& fd) = 0;
     virtual DosError remove(const std::string& path) = 0;
     virtual DosError rename(const std::string& from, const std::string& to) = 0;
+    // rename, with an existing file under to replaced in the same step.
+    virtual DosError replace(const std::string& from, const std::string& to) = 0;
     virtual DosError make_dir(const std::string& path) = 0;
     virtual DosError remove_dir(const std::string& path) = 0;
     virtual DosError get_attr(const std::string& path, uint8_t& attr) = 0;

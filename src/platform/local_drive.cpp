@@ -290,20 +290,35 @@ DosError LocalDrive::remove(const std::string& path) {
     return DosError::None;
 }
 
-DosError LocalDrive::rename(const std::string& from, const std::string& to) {
+DosError LocalDrive::move(const std::string& from, const std::string& to, bool replace) {
     Place a, b;
     DosError e = locate(from, a);
     if (e != DosError::None) return e;
     if (!a.exists || a.is_root) return DosError::FileNotFound;
     e = locate(to, b);
     if (e != DosError::None) return e;
-    if (b.exists || b.is_root || !writable_mapping()) return DosError::AccessDenied;
+    if (b.is_root || !writable_mapping()) return DosError::AccessDenied;
+    if (b.exists) {
+        // Replacing destroys the old file: refused wherever deleting it would be.
+        if (!replace || S_ISDIR(a.st.st_mode) || S_ISDIR(b.st.st_mode) || !(b.st.st_mode & S_IWUSR))
+            return DosError::AccessDenied;
+        if (a.st.st_dev == b.st.st_dev && a.st.st_ino == b.st.st_ino) return DosError::None; // itself
+    }
     // DOS renames a directory only in place; it never moves one.
     if (S_ISDIR(a.st.st_mode) && a.parent_rel != b.parent_rel) return DosError::AccessDenied;
     Fd pa(open_parent(a)), pb(open_parent(b));
     if (pa.fd < 0 || pb.fd < 0) return DosError::PathNotFound;
     if (renameat(pa.fd, a.host_name.c_str(), pb.fd, b.host_name.c_str()) != 0) return DosError::AccessDenied;
+    if (b.exists) charge(-static_cast<int64_t>(b.st.st_size));
     return DosError::None;
+}
+
+DosError LocalDrive::rename(const std::string& from, const std::string& to) {
+    return move(from, to, false);
+}
+
+DosError LocalDrive::replace(const std::string& from, const std::string& to) {
+    return move(from, to, true);
 }
 
 DosError LocalDrive::make_dir(const std::string& path) {

@@ -22,6 +22,7 @@ class LocalDrive final : public Drive {
     DosError create(const std::string& path, uint8_t attr, bool must_be_new, int& fd) override;
     DosError remove(const std::string& path) override;
     DosError rename(const std::string& from, const std::string& to) override;
+    DosError replace(const std::string& from, const std::string& to) override;
     DosError make_dir(const std::string& path) override;
     DosError remove_dir(const std::string& path) override;
     DosError get_attr(const std::string& path, uint8_t& attr) override;
@@ -49,6 +50,7 @@ class LocalDrive final : public Drive {
     bool stat_rel(const std::string& rel, struct stat& st);
     bool entry_of(const std::string& rel, const std::string& name, const struct stat& st, DriveEntry& entry);
     int open_parent(const Place& place);
+    DosError move(const std::string& from, const std::string& to, bool replace);
     bool writable_mapping() const { return !profile().read_only; }
 
     int root_fd_ = -1;

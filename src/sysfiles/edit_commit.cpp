@@ -1,8 +1,8 @@
 // Putting a new start-up file in place. The new text is complete and committed under the scratch name
-// before any name changes; then the old file becomes the backup and the scratch file takes its name,
-// two renames with nothing written between them. DOS has no rename that replaces a file, so between
-// the two the start-up file is missing, never half-written: the backup holds the old text and the
-// scratch file the new one, and a failed second rename puts the old file back.
+// before any name changes. A backup is made as a committed copy of the old file under a scratch name of
+// its own, which then takes the backup's name in one step; only then does the new text take the file's
+// name, in one step too. So the file holds its old text or its new one at every moment, and the backup,
+// from the moment it changes, the old file.
 #include "files/file_ops.h"
 #include "runtime/critical_error.h"
 #include "runtime/run_record.h"
@@ -11,6 +11,7 @@
 #include "ui/prompts.h"
 #include "ui/window.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -30,23 +31,62 @@ void give_up(EditState& s, const char* from, const char* to) {
     s.reported = true;
 }
 
+// The old file's bytes, date and time under the backup's scratch name, committed; then that copy takes
+// the backup's name, replacing an existing backup when replace_backup is set and otherwise only where
+// there is none. False with the DOS error kept when a step fails: the copy is gone again and the backup
+// as it was.
+bool make_backup(EditState& s, const char* old_file, bool replace_backup) {
+    char copy[kEditPathSize];
+    std::snprintf(copy, sizeof copy, "%s", s.backup);
+    char* slash = std::strrchr(copy, '\\');
+    std::snprintf(slash + 1, sizeof copy - size_t(slash + 1 - copy), "%s", s.names.backup_scratch);
+    // A copy left by a run that was cut off holds nothing anybody needs.
+    if (file_exists(copy)) dos_delete(copy);
+    DosHandle in = kNoHandle, out = kNoHandle;
+    DosError error = dos_open(old_file, kOpenRead, in);
+    if (error == DosError::None) error = dos_create_new(copy, 0, out);
+    if (out != kNoHandle) scratch_pending(kBackupCopy, copy, out);
+    char buffer[4096];
+    while (error == DosError::None) {
+        uint16_t got = 0, put = 0;
+        error = dos_read(in, buffer, sizeof buffer, got);
+        if (error != DosError::None || got == 0) break;
+        error = dos_write(out, buffer, got, put);
+        if (error == DosError::None && put < got) error = DosError::InsufficientDiskSpace;
+    }
+    uint16_t date = 0, time = 0;
+    if (error == DosError::None) error = dos_get_ftime(in, date, time);
+    if (error == DosError::None) error = dos_set_ftime(out, date, time);
+    if (error == DosError::None) error = dos_commit(out);
+    if (in != kNoHandle) dos_close(in);
+    if (out != kNoHandle) dos_close(out);
+    scratch_closed(kBackupCopy);
+    if (error == DosError::None)
+        error = replace_backup ? dos_replace(copy, s.backup) : dos_rename(copy, s.backup);
+    if (error != DosError::None && out != kNoHandle) dos_delete(copy);
+    scratch_settled(kBackupCopy);
+    if (error == DosError::None) return true;
+    dos_set_last_error(uint16_t(error));
+    return false;
+}
+
 // The prototype file: an older one becomes the backup only when there is no backup yet, which may be
 // the only copy of an earlier start-up file; otherwise the older prototype is replaced.
 void settle_as_proto(EditState& s) {
-    bool moved_old = false;
-    if (file_exists(s.proto)) {
-        if (!s.sample_files && !file_exists(s.backup)) {
-            if (rename_file(s.proto, s.backup) != 0) return give_up(s, s.proto, s.backup);
-            moved_old = true;
-        } else if (delete_file(s.proto) != 0) {
-            return give_up(s, s.scratch, s.proto);
-        }
+    bool made_backup = false;
+    if (!s.sample_files && file_exists(s.proto) && !file_exists(s.backup)) {
+        if (!make_backup(s, s.proto, false)) return give_up(s, s.proto, s.backup);
+        made_backup = true;
     }
-    if (rename_file(s.scratch, s.proto) != 0) {
-        if (moved_old) rename_file(s.backup, s.proto);
+    if (replace_file(s.scratch, s.proto) != 0) {
+        if (made_backup) { // the older prototype is still in place: its copy goes
+            uint16_t error = dos_last_error();
+            delete_file(s.backup);
+            dos_set_last_error(error);
+        }
         return give_up(s, s.scratch, s.proto);
     }
-    record_startup_change(s.proto, moved_old ? s.backup : nullptr);
+    record_startup_change(s.proto, made_backup ? s.backup : nullptr);
     scratch_settled();
     s.mode = kTokDiskProto;
 }
@@ -59,34 +99,14 @@ void fall_back_to_proto(EditState& s, const char* from, const char* to) {
     settle_as_proto(s);
 }
 
+// An existing backup is replaced by the old file before the file is replaced by the new text; a failure
+// at either step leaves the file as it was.
 void settle_as_file(EditState& s) {
-    if (!file_exists(s.file)) {
-        if (rename_file(s.scratch, s.file) != 0) return fall_back_to_proto(s, s.scratch, s.file);
-        record_startup_change(s.file, nullptr);
-        scratch_settled();
-        return;
-    }
-    if (file_exists(s.backup) && delete_file(s.backup) != 0) return fall_back_to_proto(s, s.file, s.backup);
-    if (rename_file(s.file, s.backup) != 0) return fall_back_to_proto(s, s.file, s.backup);
-    if (rename_file(s.scratch, s.file) == 0) {
-        record_startup_change(s.file, s.backup);
-        scratch_settled();
-        return;
-    }
-    uint16_t error = dos_last_error();
-    if (rename_file(s.backup, s.file) == 0) {
-        dos_set_last_error(error);
-        return fall_back_to_proto(s, s.scratch, s.file);
-    }
-    // Both texts are whole under their own names; the user must choose.
-    put_error_sentence(error_box);
-    wputs(error_box, "%s could not be put in place.", s.file);
-    wputs(error_box, "The original file is now %s,", s.backup);
-    wputs(error_box, "and the new one is %s.", s.scratch);
-    wputs(error_box, "Rename one of them to %s before you restart your computer.", s.file);
-    wait_for_esc(error_box);
+    bool had_file = file_exists(s.file);
+    if (had_file && !make_backup(s, s.file, true)) return fall_back_to_proto(s, s.file, s.backup);
+    if (replace_file(s.scratch, s.file) != 0) return fall_back_to_proto(s, s.scratch, s.file);
+    record_startup_change(s.file, had_file ? s.backup : nullptr);
     scratch_settled();
-    s.reported = true;
 }
 
 } // namespace

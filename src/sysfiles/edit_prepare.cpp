@@ -18,18 +18,19 @@ namespace {
 
 int boot_floppy_answer = -1; // once per run: 1 yes, 0 no
 
-// The scratch file of the edit under way, deleted if the run ends before it is put in place.
+// The scratch files of the edit under way, deleted if the run ends before they are put in place.
 struct Scratch {
     DosHandle handle = kNoHandle;
     char path[kEditPathSize] = "";
 };
-Scratch pending_scratch;
+Scratch pending_scratch[2];
 
 void drop_pending_scratch() {
-    Scratch& s = pending_scratch;
-    if (s.handle != kNoHandle) dos_close(s.handle);
-    if (s.path[0]) delete_file(s.path);
-    s = Scratch{};
+    for (Scratch& s : pending_scratch) {
+        if (s.handle != kNoHandle) dos_close(s.handle);
+        if (s.path[0]) delete_file(s.path);
+        s = Scratch{};
+    }
 }
 
 char outdrive_letter(const Project& project) {
@@ -58,9 +59,7 @@ bool create_scratch(EditState& s, const char* target) {
         s.out = kNoHandle;
         return false;
     }
-    pending_scratch.handle = s.out;
-    std::snprintf(pending_scratch.path, sizeof pending_scratch.path, "%s", s.scratch);
-    add_exit_hook(drop_pending_scratch);
+    scratch_pending(kNewText, s.scratch, s.out);
     return true;
 }
 
@@ -178,8 +177,15 @@ void forget_boot_floppy() {
     boot_floppy_answer = -1;
 }
 
-void scratch_closed() {
-    pending_scratch.handle = kNoHandle;
+void scratch_pending(ScratchKind kind, const char* path, DosHandle handle) {
+    Scratch& s = pending_scratch[kind];
+    s.handle = handle;
+    std::snprintf(s.path, sizeof s.path, "%s", path);
+    add_exit_hook(drop_pending_scratch);
+}
+
+void scratch_closed(ScratchKind kind) {
+    pending_scratch[kind].handle = kNoHandle;
 }
 
 void prepare_edit(Project& project, SysFileChanges& changes, char boot_drive, const StartupNames& names,
@@ -209,6 +215,6 @@ void prepare_edit(Project& project, SysFileChanges& changes, char boot_drive, co
     if (s.mode != kTokOverwrite && s.mode != kTokDiskProto) prepare_screen(s);
 }
 
-void scratch_settled() {
-    pending_scratch = Scratch{};
+void scratch_settled(ScratchKind kind) {
+    pending_scratch[kind] = Scratch{};
 }

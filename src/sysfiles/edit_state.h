@@ -8,18 +8,20 @@
 
 #include <cstdint>
 
-// A start-up file, its backup, its prototype, and the scratch name the new text is written under
-// until it is complete.
+// A start-up file, its backup, its prototype, the scratch name the new text is written under until it
+// is complete, and the scratch name of the copy that becomes the backup.
 struct StartupNames {
     const char* file;
     const char* backup;
     const char* proto;
     const char* scratch;
+    const char* backup_scratch;
     const char* caption; // of the closing of the files
 };
-constexpr StartupNames kAutoexecNames{"AUTOEXEC.BAT", "AUTOEXEC.BAK", "AUTOEXEC.NEW", "AUTOEXEC.$$$",
-                                      "AUTOEXEC"};
-constexpr StartupNames kConfigNames{"CONFIG.SYS", "CONFIG.BAK", "CONFIG.NEW", "CONFIG.$$$", "CONFIG"};
+constexpr StartupNames kAutoexecNames{"AUTOEXEC.BAT", "AUTOEXEC.BAK", "AUTOEXEC.NEW",
+                                      "AUTOEXEC.$$$", "AUTOEXEC.$BK", "AUTOEXEC"};
+constexpr StartupNames kConfigNames{"CONFIG.SYS", "CONFIG.BAK", "CONFIG.NEW",
+                                    "CONFIG.$$$", "CONFIG.$BK", "CONFIG"};
 
 constexpr int kEditPathSize = 80;
 
@@ -52,10 +54,13 @@ void forget_boot_floppy();
 void prepare_edit(Project& project, SysFileChanges& changes, char boot_drive, const StartupNames& names,
                   EditState& state);
 
-// The scratch file's handle is closed; the scratch file is renamed or deleted. Until then it is deleted
-// if the run ends.
-void scratch_closed();
-void scratch_settled();
+// The scratch files of an edit: the new text, and the copy of an old file that becomes the backup. Each
+// is deleted if the run ends while it is pending (from its creation until it is closed and renamed or
+// deleted).
+enum ScratchKind { kNewText, kBackupCopy };
+void scratch_pending(ScratchKind kind, const char* path, DosHandle handle);
+void scratch_closed(ScratchKind kind = kNewText);
+void scratch_settled(ScratchKind kind = kNewText);
 
 // Writes one output line with its CR LF. flags: kLineEnd | kLineWanted, as every caller passes.
 constexpr int kLineEnd = 1, kLineWanted = 2;
@@ -67,8 +72,8 @@ void report_change(const EditState& state, const SysFileChanges& changes, const 
     __attribute__((format(printf, 3, 4)));
 void window_text(const char* text);
 
-// Puts the new text in place, in an order that never leaves a start-up file half-written and keeps the
-// old one until the new one is complete. Closes both files.
+// Puts the new text in place, in an order where the file's name holds the complete old text or the
+// complete new one at every moment and the backup, once it changes, the old file. Closes both files.
 void commit_edit(Project& project, EditState& state);
 
 void closing_report(Project& project, const EditState& state);

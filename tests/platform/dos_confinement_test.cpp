@@ -64,6 +64,10 @@ TEST_P(DosConfinement, LinksOutOfTheDriveAreNotFollowed) {
     for (DosError f = dos_find_first("C:\\*.*", kAttrDirectory, r); f == DosError::None; f = dos_find_next(r))
         names.insert(r.name);
     EXPECT_EQ(names, (std::set<std::string>{"IN", "INLINK", "LINK.TXT"}));
+    // Replacing the link's name replaces the link, never the file it points to.
+    put(c.sub("MINE.TXT"), "mine");
+    dos_replace("C:\\MINE.TXT", "C:\\ABS.TXT");
+    EXPECT_EQ(get(outside.sub("SECRET.TXT")), "secret");
 }
 
 TEST_P(DosConfinement, LinksInsideTheDriveWork) {

@@ -148,4 +148,15 @@ TEST_F(DosDrives, WriteBeyondTheFreeSpaceIsShort) {
     EXPECT_EQ(dos_get_free_space(3).available_clusters, 0); // 400 bytes: less than a cluster
 }
 
+// A file replaced by another gives its space back, as a delete would.
+TEST_F(DosDrives, ReplacingFreesTheOldFilesSpace) {
+    install([](MachineProfile& m) { m.drives[2].free = 1000; });
+    uint16_t written = 0;
+    ASSERT_EQ(write_dos("C:\\OLD.DAT", std::string(700, 'o'), &written), DosError::None);
+    ASSERT_EQ(write_dos("C:\\NEW.DAT", std::string(300, 'n'), &written), DosError::None);
+    ASSERT_EQ(dos_replace("C:\\NEW.DAT", "C:\\OLD.DAT"), DosError::None);
+    ASSERT_EQ(write_dos("C:\\MORE.DAT", std::string(800, 'm'), &written), DosError::None);
+    EXPECT_EQ(written, 700);
+}
+
 } // namespace

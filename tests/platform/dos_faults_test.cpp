@@ -5,7 +5,7 @@ namespace {
 
 using DosFaults = DosMachine;
 
-// The five counted operations, once each; opening, reading and closing are not counted.
+// The six counted operations, once each; opening, reading and closing are not counted.
 std::vector<DosError> one_of_each() {
     std::vector<DosError> out;
     DosHandle h = kNoHandle;
@@ -21,24 +21,26 @@ std::vector<DosError> one_of_each() {
         dos_close(r);
     }
     out.push_back(dos_rename("C:\\A.TXT", "C:\\B.TXT"));
-    out.push_back(dos_delete("C:\\B.TXT"));
+    out.push_back(dos_replace("C:\\B.TXT", "C:\\C.TXT"));
+    out.push_back(dos_delete("C:\\C.TXT"));
     return out;
 }
 
 TEST_F(DosFaults, TheNthOperationFailsAloneOrWithAllAfterIt) {
     dos_fault_arm(0);
     for (DosError e : one_of_each()) EXPECT_EQ(e, DosError::None);
-    EXPECT_EQ(dos_fault_count(), 5u);
-    for (uint32_t n = 1; n <= 5; ++n) {
+    EXPECT_EQ(dos_fault_count(), 6u);
+    for (uint32_t n = 1; n <= 6; ++n) {
         for (bool sticky : {false, true}) {
             std::filesystem::remove(c.sub("A.TXT"));
             std::filesystem::remove(c.sub("B.TXT"));
+            std::filesystem::remove(c.sub("C.TXT"));
             dos_fault_arm(n, DosError::FileExists, sticky);
             std::vector<DosError> got = one_of_each();
             EXPECT_EQ(got[n - 1], DosError::FileExists) << n;
             for (uint32_t i = 0; i < n - 1; ++i) EXPECT_EQ(got[i], DosError::None) << n << " " << i;
             if (sticky) {
-                for (uint32_t i = n; i < 5; ++i) EXPECT_NE(got[i], DosError::None) << n << " " << i;
+                for (uint32_t i = n; i < 6; ++i) EXPECT_NE(got[i], DosError::None) << n << " " << i;
             }
         }
     }

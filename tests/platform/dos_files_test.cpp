@@ -183,6 +183,41 @@ TEST_F(DosFiles, DeleteAndRename) {
     EXPECT_EQ(dos_delete("C:\\DIR\\MOVED.TXT"), DosError::FileNotFound);
 }
 
+// Replacing takes the old file's name in one step; where there is none it is a rename, and it fails
+// as a rename does, or as a delete of what it would replace.
+TEST_F(DosFiles, ReplaceTakesAnExistingName) {
+    fs::create_directory(c.sub("DIR"));
+    put(c.sub("NEW.TXT"), "new");
+    put(c.sub("old.txt"), "old text");
+    ASSERT_EQ(dos_replace("C:\\NEW.TXT", "C:\\OLD.TXT"), DosError::None);
+    EXPECT_EQ(get(c.sub("old.txt")), "new");
+    EXPECT_FALSE(fs::exists(c.sub("NEW.TXT")));
+    ASSERT_EQ(dos_replace("C:\\OLD.TXT", "C:\\DIR\\MOVED.TXT"), DosError::None);
+    EXPECT_EQ(get(c.sub("DIR/MOVED.TXT")), "new");
+    EXPECT_EQ(dos_replace("C:\\DIR\\MOVED.TXT", "C:\\DIR\\MOVED.TXT"), DosError::None);
+    EXPECT_EQ(get(c.sub("DIR/MOVED.TXT")), "new");
+
+    put(c.sub("A.TXT"), "a");
+    put(c.sub("RO.TXT"), "ro");
+    chmod(c.sub("RO.TXT").c_str(), 0444);
+    fs::create_directory(c.sub("SUB"));
+    struct Case {
+        const char *from, *to;
+        DosError error;
+    } cases[] = {
+        {"C:\\A.TXT", "C:\\RO.TXT", DosError::AccessDenied}, // read-only: not deleted either
+        {"C:\\A.TXT", "C:\\SUB", DosError::AccessDenied},
+        {"C:\\SUB", "C:\\A.TXT", DosError::AccessDenied},
+        {"C:\\A.TXT", "D:\\A.TXT", DosError::NotSameDevice},
+        {"C:\\A.TXT", "C:\\NODIR\\A.TXT", DosError::PathNotFound},
+        {"C:\\NONE.TXT", "C:\\A.TXT", DosError::FileNotFound},
+        {"C:\\A.TXT", "C:\\NUL", DosError::AccessDenied},
+    };
+    for (const Case& k : cases) EXPECT_EQ(dos_replace(k.from, k.to), k.error) << k.from << " " << k.to;
+    EXPECT_EQ(get(c.sub("A.TXT")), "a");
+    EXPECT_EQ(get(c.sub("RO.TXT")), "ro");
+}
+
 } // namespace
 
 namespace {

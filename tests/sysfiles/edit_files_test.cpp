@@ -1,6 +1,8 @@
 #include "sysfiles_fixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 
 namespace systest {
 namespace {
@@ -193,59 +195,81 @@ TEST_F(EditFiles, TheBootFloppyInItsDriveIsEdited) {
     EXPECT_EQ(host_read("a/AUTOEXEC.BAK"), kOld);
 }
 
-// A failure at any one file operation of the edit, or at it and every one after it, leaves
-// AUTOEXEC.BAT whole: the old text or the new one. Between the two renames that put the new file in
-// place a dead drive may leave it missing, with both texts whole beside it.
+// A failure at any one file operation of the edit, or at it and every one after it (a drive that dies),
+// leaves the file being put in place whole under its name: its old text or the new one, never missing.
+// A backup the edit makes holds the old file; one it does not make is what it was.
 TEST_F(EditFiles, AFaultAtEveryStepLeavesTheOldFileOrTheNew) {
-    auto prepare = [&] {
-        start();
-        host_file("c/AUTOEXEC.BAT", kOld);
-        host_file("c/AUTOEXEC.BAK", kOldBackup);
-        project.autoexec_changes = changes_of(tools(kTokOverwrite));
+    struct Setup {
+        const char* what;
+        uint16_t mode;
+        bool had_backup, had_proto;
+        std::string name, old_text; // the file put in place and what it held
+        std::string done;           // the closing report's first line
+    } setups[] = {
+        {"overwrite", kTokOverwrite, true, false, "AUTOEXEC.BAT", kOld,
+         "The AUTOEXEC.BAT file on drive C: has been created/modified."},
+        {"prototype over an older one", kTokDiskProto, false, true, "AUTOEXEC.NEW", kOldProto,
+         "The file C:\\AUTOEXEC.NEW has been created containing a prototype"},
     };
-    prepare();
-    dos_fault_arm(0);
-    ASSERT_EQ(edit(edit_autoexec), -1);
-    uint32_t steps = dos_fault_count();
-    ASSERT_GE(steps, 6u); // create, writes, commit, delete, two renames
-    ASSERT_EQ(c_file("AUTOEXEC.BAT"), kNew);
-    for (bool sticky : {false, true}) {
-        for (uint16_t answer : {kR, kA}) {
-            for (uint32_t n = 1; n <= steps; ++n) {
-                std::string at = "fault at " + std::to_string(n) + (sticky ? " on" : "") +
-                                 (answer == kR ? ", retry" : ", abort");
-                prepare();
-                default_key() = answer;
-                dos_fault_arm(n, DosError::AccessDenied, sticky);
-                int status = edit(edit_autoexec);
-                dos_fault_arm(0);
-                std::string file = c_file("AUTOEXEC.BAT");
-                if (file == "<none>") {
-                    EXPECT_TRUE(sticky) << at;
-                    EXPECT_EQ(c_file("AUTOEXEC.BAK"), kOld) << at;
-                    EXPECT_EQ(c_file("AUTOEXEC.$$$"), kNew) << at;
-                    EXPECT_TRUE(
-                        shown("Rename one of them to C:\\AUTOEXEC.BAT before you restart your computer."))
-                        << at;
-                    continue;
-                }
-                EXPECT_TRUE(file == kOld || file == kNew) << at << ": " << file;
-                if (file == kNew) {
-                    EXPECT_EQ(c_file("AUTOEXEC.BAK"), kOld) << at;
-                    EXPECT_TRUE(shown("The AUTOEXEC.BAT file on drive C: has been created/modified.")) << at;
-                } else {
-                    // Told: a failed step, a prototype instead, or the end of the run.
-                    EXPECT_TRUE(shown_prefix("Unable to") || shown("Execution terminated.")) << at;
-                    EXPECT_TRUE(status == -1 || shown("Execution terminated.")) << at;
-                }
-                if (!sticky) {
-                    EXPECT_FALSE(exists("AUTOEXEC.$$$")) << at;
-                }
-                // A prototype made instead: the whole new text, or what is to be added when it was
-                // made from nothing.
-                if (exists("AUTOEXEC.NEW")) {
-                    std::string proto = c_file("AUTOEXEC.NEW");
-                    EXPECT_TRUE(proto == kNew || proto == "PATH=C:\\TOOLS\r\n") << at << ": " << proto;
+    // A date long past, on the two-second steps DOS keeps.
+    auto old_stamp = std::chrono::floor<std::chrono::seconds>(std::filesystem::file_time_type::clock::now() -
+                                                              std::chrono::hours(24 * 1000));
+    if (old_stamp.time_since_epoch().count() % 2) old_stamp -= std::chrono::seconds(1);
+    for (const Setup& k : setups) {
+        auto prepare = [&] {
+            start();
+            host_file("c/AUTOEXEC.BAT", kOld);
+            if (k.had_backup) host_file("c/AUTOEXEC.BAK", kOldBackup);
+            if (k.had_proto) host_file("c/AUTOEXEC.NEW", kOldProto);
+            std::filesystem::last_write_time(dir.sub("c/" + k.name), old_stamp);
+            project.autoexec_changes = changes_of(tools(k.mode));
+        };
+        const std::string earlier_backup = k.had_backup ? kOldBackup : "<none>";
+        prepare();
+        dos_fault_arm(0);
+        ASSERT_EQ(edit(edit_autoexec), -1) << k.what;
+        uint32_t steps = dos_fault_count();
+        // The scratch file's create, three writes and commit; the backup copy's create, write, commit
+        // and rename; the scratch file's rename.
+        ASSERT_EQ(steps, 10u) << k.what;
+        ASSERT_EQ(c_file(k.name), kNew) << k.what;
+        ASSERT_EQ(c_file("AUTOEXEC.BAK"), k.old_text) << k.what;
+        EXPECT_EQ(std::filesystem::last_write_time(dir.sub("c/AUTOEXEC.BAK")), old_stamp) << k.what;
+        for (bool sticky : {false, true}) {
+            for (uint16_t answer : {kR, kA}) {
+                for (uint32_t n = 1; n <= steps; ++n) {
+                    std::string at = std::string(k.what) + ": fault at " + std::to_string(n) +
+                                     (sticky ? " on" : "") + (answer == kR ? ", retry" : ", abort");
+                    prepare();
+                    default_key() = answer;
+                    dos_fault_arm(n, DosError::AccessDenied, sticky);
+                    int status = edit(edit_autoexec);
+                    dos_fault_arm(0);
+                    std::string file = c_file(k.name);
+                    std::string backup = c_file("AUTOEXEC.BAK");
+                    EXPECT_TRUE(file == k.old_text || file == kNew) << at << ": " << file;
+                    EXPECT_TRUE(backup == earlier_backup || backup == k.old_text) << at << ": " << backup;
+                    if (k.name != "AUTOEXEC.BAT") {
+                        EXPECT_EQ(c_file("AUTOEXEC.BAT"), kOld) << at;
+                    }
+                    if (file == kNew) {
+                        EXPECT_EQ(backup, k.old_text) << at;
+                        EXPECT_TRUE(shown(k.done)) << at;
+                    } else {
+                        // Told: a failed step, a prototype instead, or the end of the run.
+                        EXPECT_TRUE(shown_prefix("Unable to") || shown("Execution terminated.")) << at;
+                        EXPECT_TRUE(status == -1 || shown("Execution terminated.")) << at;
+                    }
+                    if (!sticky) {
+                        EXPECT_FALSE(exists("AUTOEXEC.$$$")) << at;
+                        EXPECT_FALSE(exists("AUTOEXEC.$BK")) << at;
+                    }
+                    // A prototype made instead: the whole new text, or what is to be added when it
+                    // was made from nothing.
+                    if (k.name == "AUTOEXEC.BAT" && exists("AUTOEXEC.NEW")) {
+                        std::string proto = c_file("AUTOEXEC.NEW");
+                        EXPECT_TRUE(proto == kNew || proto == "PATH=C:\\TOOLS\r\n") << at << ": " << proto;
+                    }
                 }
             }
         }
@@ -267,6 +291,26 @@ TEST_F(EditFiles, ADiskThatFillsUpMidwayLeavesTheOldFile) {
     EXPECT_FALSE(exists("AUTOEXEC.$$$"));
     EXPECT_FALSE(exists("AUTOEXEC.BAK"));
     EXPECT_TRUE(shown_prefix("Drive C: only has "));
+}
+
+// Room for the new text but not for the copy that becomes the backup: the file stays as it was, the
+// earlier backup too, and the new text becomes the prototype.
+TEST_F(EditFiles, ABackupThatDoesNotFitLeavesTheFileAndMakesAPrototype) {
+    std::string old;
+    for (int i = 0; i < 20; ++i)
+        old += "REM line " + std::to_string(i) + " of a start-up file that is long\r\n";
+    drives = "[drives.A]\nkind = \"removable\"\nno_disk = true\n[drives.C]\npath = \"@/c\"\nfree = " +
+             std::to_string(old.size() + 400) + "\n";
+    start();
+    host_file("c/AUTOEXEC.BAT", old);
+    host_file("c/AUTOEXEC.BAK", kOldBackup);
+    EXPECT_EQ(autoexec(tools(kTokOverwrite)), -1);
+    EXPECT_EQ(c_file("AUTOEXEC.BAT"), old);
+    EXPECT_EQ(c_file("AUTOEXEC.BAK"), kOldBackup);
+    EXPECT_EQ(c_file("AUTOEXEC.NEW"), old + "PATH=C:\\TOOLS\r\n");
+    EXPECT_FALSE(exists("AUTOEXEC.$$$") || exists("AUTOEXEC.$BK"));
+    EXPECT_TRUE(shown("Insufficient disk space"));
+    EXPECT_TRUE(shown("Unable to rename C:\\AUTOEXEC.BAT to C:\\AUTOEXEC.BAK"));
 }
 
 } // namespace
