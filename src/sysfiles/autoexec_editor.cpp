@@ -272,7 +272,7 @@ void edit_autoexec(Project& project) {
     SysFileChanges* changes = project.autoexec_changes;
     if (!changes || (!changes->path_nodes[0] && !changes->verbatim[0] && !changes->set_vars)) return;
     EditState state;
-    prepare_edit(project, *changes, boot_drive_letter(), kAutoexecNames, state);
+    prepare_edit(project, *changes, boot_drive_letter(project), kAutoexecNames, state);
     Edit edit{project, *changes, state};
     StartupReader reader;
     reader.handle = state.in;

@@ -153,7 +153,7 @@ void edit_config(Project& project) {
     if (!changes || (!changes->devices[0] && !changes->lastdrive && !changes->files && !changes->buffers))
         return;
     EditState state;
-    prepare_edit(project, *changes, boot_drive_letter(), kConfigNames, state);
+    prepare_edit(project, *changes, boot_drive_letter(project), kConfigNames, state);
     Edit edit{*changes, state};
     StartupReader reader;
     reader.handle = state.in;

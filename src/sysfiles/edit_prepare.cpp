@@ -168,7 +168,11 @@ void prepare_screen(EditState& s) {
 
 } // namespace
 
-char boot_drive_letter() {
+char boot_drive_letter(Project& project) {
+    // The boot drive as the script sees it (on DOS before 4.0 COMSPEC's drive); a variable table
+    // without the built-ins asks the machine.
+    const Variable* boot = lookup_var(project, kNoHandle, "@BOOTDRIVE", 1);
+    if (boot && boot->char_value >= 'A' && boot->char_value <= 'Z') return char(boot->char_value);
     uint8_t drive = dos_boot_drive();
     return drive >= 1 && drive <= 26 ? char('A' + drive - 1) : 'C';
 }

@@ -45,7 +45,7 @@ struct EditState {
 };
 
 // The boot drive's letter.
-char boot_drive_letter();
+char boot_drive_letter(Project& project);
 // Forgets the boot-floppy answer (a new run).
 void forget_boot_floppy();
 
