@@ -1,10 +1,12 @@
 #include "builtins/create_builtins.h"
 
 #include "builtins/builtin_table.h"
+#include "builtins/check_arguments.h"
 #include "builtins/file_functions.h"
 #include "builtins/machine_values.h"
 #include "builtins/system_queries.h"
 #include "files/drive_table.h"
+#include "script/check_script.h"
 #include "script/expressions.h"
 #include "script/reader.h"
 #include "script/selection.h"
@@ -85,6 +87,7 @@ void create_builtins(Project& project, char start_drive, const char* start_dir) 
     forget_kept_answers();
     reader_prepare();
     std::memset(&project, 0, sizeof project);
+    set_check_argument_reader(read_arguments_for_check);
 
     create_all(project, kWindowsNames);
     register_function_builtins(project, "@TEXTFORMAT", "@TEXTFORMAT");

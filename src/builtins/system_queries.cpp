@@ -1,5 +1,6 @@
 #include "builtins/system_queries.h"
 
+#include "builtins/builtin_args.h"
 #include "builtins/machine_values.h"
 #include "files/drive_table.h"
 #include "platform/dos.h"
@@ -36,27 +37,6 @@ int drive_argument(Project& project, DosHandle handle, const Variable& self) {
 const DriveInfo* present_drive(int letter) {
     const DriveInfo& d = drive_table(letter - 'A');
     return (d.drive_flags & kDrivePresent) ? &d : nullptr;
-}
-
-// The letter form: "(" ch ")", an @Drive variable, or a letter written straight after the name.
-int letter_argument(Project& project, DosHandle handle, const Variable& self) {
-    int c = skip_white(handle);
-    int letter;
-    if (c == '(') {
-        uint8_t ch = 0;
-        get_args(project, handle, {arg_char(ch)});
-        letter = ch;
-    } else if (c == '@') {
-        Variable* var = nullptr;
-        if (get_token(handle, project, 1) == kTokName) var = lookup_var(project, handle, lexer.token_text, 1);
-        if (!var || var->type != kVarDrive)
-            syntax_unexpected("%s as argument for %s", lexer.token_text, self.name);
-        letter = var->char_value;
-    } else {
-        letter = readch(handle, 1);
-    }
-    if (!is_letter(letter)) syntax_unexpected("%c as an argument for %s", letter, self.name);
-    return to_upper(letter);
 }
 
 // (n port 1-4): the address from the start-up copy of the BIOS port table.

@@ -82,6 +82,21 @@ void check_script_end() {
     s.if_depth = 0;
 }
 
+namespace {
+CheckArgumentReader check_argument_reader = nullptr;
+} // namespace
+
+void set_check_argument_reader(CheckArgumentReader reader) {
+    check_argument_reader = reader;
+}
+
+void check_builtin_arguments(Project& project, DosHandle handle, const Variable& builtin) {
+    if (check_argument_reader)
+        check_argument_reader(project, handle, builtin);
+    else
+        check_skip_arguments(handle);
+}
+
 void check_skip_arguments(DosHandle handle) {
     int c = skip_white(handle);
     if (c != '(') return;

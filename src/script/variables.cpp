@@ -62,7 +62,7 @@ Variable* lookup_var(Project& project, DosHandle handle, const char* name, int e
     Variable* var = find_var(name);
     if (var && evaluate && (var->flags & kVarFunction) && var->handler) {
         if (check_state.active)
-            check_skip_arguments(handle); // a check runs no built-in
+            check_builtin_arguments(project, handle, *var); // a check runs no built-in
         else
             var->handler(project, handle, *var);
     }

@@ -52,8 +52,9 @@ class MachineRun : public ::testing::Test {
     tooltest::Scratch s;
 
     // Joins the installer with the script, runs it on the PC that profile describes (drive folders c,
-    // d, e and f exist beside it), feeding keys; the exit status.
-    int run_installer(const std::string& profile, const std::string& script, const std::string& keys) {
+    // d, e and f exist beside it), feeding keys; the exit status. join_options go to the joining tool.
+    int run_installer(const std::string& profile, const std::string& script, const std::string& keys,
+                      const std::string& join_options = "") {
         for (const char* drive : {"c", "d", "e", "f"}) std::filesystem::create_directories(s.path(drive));
         tooltest::write_text(s.path("README.TXT"), "read me\r\n");
         tooltest::write_text(s.path("SETUP.DAT"), script);
@@ -61,9 +62,9 @@ class MachineRun : public ::testing::Test {
                                 s.path("README.TXT"))
                       .status,
                   0);
-        tooltest::Result joined =
-            tooltest::run(tooltest::tool("bindler") + " " + tooltest::tool("pakvero") + " " +
-                          s.path("SETUP.DAT") + " " + s.path("SETUP.RED") + " " + s.path("c/INSTALL.EXE"));
+        tooltest::Result joined = tooltest::run(tooltest::tool("bindler") + " " + join_options + " " +
+                                                tooltest::tool("pakvero") + " " + s.path("SETUP.DAT") + " " +
+                                                s.path("SETUP.RED") + " " + s.path("c/INSTALL.EXE"));
         EXPECT_EQ(joined.status, 0) << joined.output;
         tooltest::write_text(s.path("pc.toml"), profile);
         tooltest::write_text(s.path("keys.txt"), keys);
@@ -313,7 +314,8 @@ TEST_F(MachineRun, ArgumentErrorsStopTheRunWithTheirMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         std::string script = kProject + "@Display\r\nvalue " + c.call + "\r\n@Pause\r\n@EndDisplay\r\n";
-        EXPECT_EQ(run_installer(kAllDrives, script, "Esc\n"), 1);
+        // The joining tool's check would refuse the letter forms it can read without running them.
+        EXPECT_EQ(run_installer(kAllDrives, script, "Esc\n", "--force"), 1);
         std::string log = screens();
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
         EXPECT_NE(log.find(c.verdict), std::string::npos) << log;

@@ -141,6 +141,24 @@ TEST_F(ScriptCheck, CleanScriptsPassAndJoin) {
     EXPECT_TRUE(std::filesystem::exists(s.path("SETUP.EXE")));
 }
 
+// Built-ins are read in each of their call forms, bare texts and letters included, and not run.
+TEST_F(ScriptCheck, BuiltInsInEveryCallForm) {
+    const std::string clean =
+        std::string(kProject) +
+        "@If (@EXISTS \"AUTOEXEC.BAT\" + @EXISTS(\"X\") + @DISKFREE C + "
+        "@DISKSIZE(D) + @DISKFREE @OUTDRIVE + @STRLEN(\"abc\") + @CPU)\n"
+        "@Display\n@GETENV \"PATH\" @GETENV(\"COMSPEC\") @SYSTEM \"exit 3\"\n@EndDisplay\n"
+        "@EndIf\n@SYSTEM(\"exit 1\")\n@FLUSHKEYBOARD\n";
+    const Result ok = check(clean, "");
+    EXPECT_EQ(ok.status, 0) << ok.output;
+
+    const Result bad = check(std::string(kProject) + "@If (@DISKSIZE 1)\n@EndIf\n", "");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("SETUP.SCR:7: \"1 as an argument for @DISKSIZE\" was not expected"),
+              std::string::npos)
+        << bad.output;
+}
+
 TEST_F(ScriptCheck, LibrariesAreFoundByTheirBeginLibNames) {
     write_text(s.path("EXTRA.TXT"), "x");
     ASSERT_EQ(run(tool("redlib") + " create " + s.path("DISK2.RED") + " " + s.path("EXTRA.TXT")).status, 0);
