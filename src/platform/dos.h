@@ -159,3 +159,7 @@ using BreakHandler = void (*)();
 BreakHandler dos_get_break_handler();
 void dos_set_break_handler(BreakHandler handler);
 void dos_raise_break(); // from the front end (Ctrl-C at the terminal)
+bool dos_break_pending();
+// What DOS does at its character calls: pending input is looked at, and a break found there (or raised
+// before) goes to the handler now. The script runner calls it at every statement.
+void dos_check_break();

@@ -2,6 +2,7 @@
 // the last error, the critical-error and break handlers.
 #include "platform/dos.h"
 #include "platform/dos_state.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 
 #include <cstring>
@@ -59,6 +60,15 @@ BreakHandler dos_get_break_handler() {
 }
 void dos_set_break_handler(BreakHandler handler) {
     dos_state().on_break = handler;
+}
+
+bool dos_break_pending() {
+    return dos_state().break_pending;
+}
+
+void dos_check_break() {
+    bios_key_ready(nullptr);
+    dos_enter();
 }
 
 void dos_raise_break() {

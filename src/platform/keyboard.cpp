@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include "platform/dos_state.h"
 #include "platform/process.h"
 
 #include <cstdio>
@@ -34,7 +35,11 @@ bool fill_from_source(bool wait) {
 uint16_t bios_read_key() {
     KeyboardState& k = kbd();
     if (k.wait_hook) k.wait_hook();
-    if (k.queue.empty() && !fill_from_source(true)) {
+    for (;;) {
+        // Every key wait is a place where Ctrl-C or Ctrl-Break is seen; the wait goes on afterwards.
+        dos_enter();
+        if (!k.queue.empty() || fill_from_source(true)) break;
+        if (dos_break_pending()) continue;
         if (k.exhausted_hook) k.exhausted_hook();
         std::fputs("\nThe key script has run out of keys.\n", stderr);
         host_exit(3);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-uint16_t bios_read_key();           // waits for a key
+uint16_t bios_read_key();           // waits for a key; a break during the wait runs the break handler
 bool bios_key_ready(uint16_t* key); // a key is waiting (left in the queue); may be null
 uint8_t bios_shift_state();         // the BIOS data byte at 0040:0017
 
@@ -15,7 +15,7 @@ void bios_set_shift_state(uint8_t state);
 // Where keys come from when the queue is empty: the terminal or the key script. Without one, an
 // empty queue at a key wait is the end of input (the run ends as an exhausted key script does).
 struct KeySource {
-    bool (*wait_key)(uint16_t& key); // false: no more keys, ever
+    bool (*wait_key)(uint16_t& key); // false: a break came (the wait goes on after it), or no more keys
     bool (*poll_key)(uint16_t& key); // false: none waiting now
 };
 void bios_set_key_source(const KeySource* source);

@@ -59,8 +59,9 @@ bool wait_key(uint16_t& key) {
     while (s.next < s.keys.size()) {
         const ScriptedKey& k = s.keys[s.next++];
         if (k.is_break) {
+            // Seen in the middle of the wait, which then goes on.
             dos_raise_break();
-            continue;
+            return false;
         }
         key = k.key;
         return true;
@@ -69,8 +70,13 @@ bool wait_key(uint16_t& key) {
 }
 
 // A script answers every wait at once; nothing is ever "typed ahead" for a poll, so that a poll does
-// not eat the answer meant for the next question.
+// not eat the answer meant for the next question. A break that comes next is pressed now, though.
 bool poll_key(uint16_t&) {
+    State& s = state();
+    if (s.next < s.keys.size() && s.keys[s.next].is_break) {
+        ++s.next;
+        dos_raise_break();
+    }
     return false;
 }
 

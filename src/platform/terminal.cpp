@@ -316,6 +316,8 @@ bool wait_key(uint16_t& key) {
     for (;;) {
         check_interrupt();
         if (next_key(t, key)) return true;
+        // The break is the program's at once, in the middle of the wait.
+        if (dos_break_pending()) return false;
         terminal_refresh();
         read_input(t, 100);
     }

@@ -257,6 +257,8 @@ void compile(DosHandle handle, Project& project) {
 
     bool first_disk = true;
     for (;;) {
+        // A script that loops must still hear Ctrl-C: the break is looked for at every statement.
+        dos_check_break();
         int code = get_token(handle, project, 1);
         if (code == kTokEnd) break;
         if (code != kTokGoto)

@@ -15,6 +15,7 @@
 
 bool display_block(DosHandle handle, Project& project) {
     for (;;) {
+        dos_check_break();
         bool line_start = script_reader.line_start != 0;
         int c = readch(handle, 1);
         if (c == -1) syntax_unexpected("end of file");
@@ -48,6 +49,7 @@ bool simulate_block(DosHandle handle, Project& project) {
     simulate->int_value = 1;
     bool left_by_goto = false;
     for (;;) {
+        dos_check_break();
         int code = get_token(handle, project, 1);
         if (code == kTokEndSimulate) break;
         if (code == kTokGoto) {

@@ -183,6 +183,7 @@ void run_finish(DosHandle& handle, Project& project, void (*close_codec)()) {
     resume_after_finish(handle);
     ++script_reader.allowance;
     for (;;) {
+        dos_check_break();
         try {
             if (finish_item(handle, project)) return;
         } catch (const CheckProblem&) {

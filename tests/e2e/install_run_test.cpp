@@ -60,7 +60,7 @@ class InstallRun : public ::testing::Test {
         std::ofstream(dir + "/keys.txt") << keys << "\n";
         return shell("cd '" + dir + "/a' && env -u PAKVERO_MACHINE " + env + " PAKVERO_DRIVES='A=" + dir +
                      "/a:removable,C=" + dir + "/c' PAKVERO_KEYS=@'" + dir + "/keys.txt' PAKVERO_SCREEN='" +
-                     dir + "/screen.log' ./SETUP.EXE >'" + dir + "/out.txt' 2>'" + dir +
+                     dir + "/screen.log' timeout 60 ./SETUP.EXE >'" + dir + "/out.txt' 2>'" + dir +
                      "/err.txt' </dev/null");
     }
     std::string dir, text, noise;
@@ -140,6 +140,30 @@ TEST_F(InstallRun, AnInstallationThatCouldNotBeCompletedEndsWithAFailureStatus) 
 
     const std::string asked = std::string(kProject) + "@Display\r\nWelcome.\r\n@Pause\r\n@EndDisplay\r\n";
     EXPECT_EQ(run(asked, "Esc Enter"), 0) << "Esc at a question is the user's choice";
+}
+
+// Ctrl-Break reaches the terminate question wherever the run is: in the middle of a key wait, and in a
+// script that loops for ever without one, at the top, in a page or in the closing block.
+TEST_F(InstallRun, BreakReachesTheTerminateQuestionAtKeyWaitsAndInLoops) {
+    const std::string project = std::string(kProject);
+    const struct {
+        const char* name;
+        std::string script;
+        const char* keys;
+    } cases[] = {
+        {"welcome page", project + "@Display\r\nWelcome.\r\n@Pause\r\n@EndDisplay\r\n", "Break y"},
+        {"top level", project + "LOOP:\r\n@Goto LOOP\r\n", "Break y"},
+        {"page", project + "@Display\r\nLOOP:\r\n@Goto LOOP\r\n@EndDisplay\r\n", "Break y"},
+        {"closing block", project + "@Finish\r\nLOOP:\r\n@Goto LOOP\r\n@EndFinish\r\n", "Break y"},
+        {"after a page", project + "@Display\r\nHi.\r\n@Pause\r\n@EndDisplay\r\nLOOP:\r\n@Goto LOOP\r\n",
+         "Enter Break y"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.script, c.keys), 0) << c.name << slurp(dir + "/err.txt");
+        const std::string log = slurp(dir + "/screen.log");
+        EXPECT_NE(log.find("Do you wish to terminate installation (Y/N)?"), std::string::npos) << c.name;
+        std::remove((dir + "/screen.log").c_str());
+    }
 }
 
 TEST_F(InstallRun, NoOverwriteLeavesAnInstalledFileAlone) {

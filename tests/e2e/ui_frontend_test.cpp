@@ -80,12 +80,13 @@ TEST_F(ScriptedRun, TheLastScreenIsLoggedAtExit) {
 
 TEST_F(ScriptedRun, BreakAsksToTerminateAndEscEndsWithExecutionTerminated) {
     // D: answers the free-space call with registers no disk can have: the drive scan asks whether to
-    // assume the space. Ctrl-Break typed there is delivered at the next DOS call, after the answer.
+    // assume the space. Ctrl-Break typed there is seen in the middle of that wait: N to the terminate
+    // question goes back to it.
     std::system(("mkdir -p '" + dir + "/c' '" + dir + "/d'").c_str());
     const std::string profile = "[drives.C]\npath = \"c\"\nkind = \"fixed\"\n"
                                 "[drives.D]\npath = \"d\"\nkind = \"fixed\"\n"
                                 "registers = { ax = 0, bx = 5, cx = 512, dx = 1 }\n";
-    Result r = run("Break y n Esc Enter", "", profile);
+    Result r = run("Break n y Esc Enter", "", profile);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> shots = snapshots(r.log);
     auto shot_with = [&](size_t from, const char* text) {

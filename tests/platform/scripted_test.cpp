@@ -80,9 +80,9 @@ TEST(KeyScript, SourceAnswersWaitsRaisesBreakAndRunsOut) {
     EXPECT_FALSE(bios_key_ready(nullptr)); // nothing is typed ahead
     EXPECT_EQ(bios_read_key(), 0x2D78);
     EXPECT_EQ(scripted_next_key(), "Break");
+    // The break reaches the program in the middle of the wait, which then takes the next key.
     EXPECT_EQ(bios_read_key(), 0x1C0D);
-    // The break reaches the program at its next DOS call.
-    EXPECT_EQ(g_breaks, 0);
+    EXPECT_EQ(g_breaks, 1);
     dos_get_verify();
     EXPECT_EQ(g_breaks, 1);
     testing::internal::CaptureStderr();
@@ -94,6 +94,13 @@ TEST(KeyScript, SourceAnswersWaitsRaisesBreakAndRunsOut) {
     }
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 3);
+    // A break that comes next in the script is pressed at the next look for one, without a key wait.
+    ASSERT_TRUE(scripted_start("Break y", error)) << error;
+    dos_check_break();
+    EXPECT_EQ(g_breaks, 2);
+    EXPECT_EQ(scripted_next_key(), "y");
+    dos_check_break();
+    EXPECT_EQ(g_breaks, 2) << "a key is not taken by the look";
     scripted_stop();
     dos_set_break_handler(nullptr);
 }
