@@ -31,8 +31,13 @@ DosFreeSpace dos_get_free_space(uint8_t drive) {
     uint64_t total = 0, free = 0;
     d->space(total, free);
     if (free > total) free = total;
+    // A free limit without a capacity stands on the host's disk, whose size would give large clusters:
+    // the limit is what the drive is about, so the cluster is the smallest that can count it, and the
+    // total stops at what such clusters can say.
+    const bool count_free = p.free >= 0 && p.capacity < 0;
+    const uint64_t sized = count_free ? free : total;
     uint64_t per_cluster = 1;
-    while (per_cluster < 64 && total / (per_cluster * kBytesPerSector) > 0xFFFF) per_cluster *= 2;
+    while (per_cluster < 64 && sized / (per_cluster * kBytesPerSector) > 0xFFFF) per_cluster *= 2;
     uint64_t cluster = per_cluster * kBytesPerSector;
     uint64_t total_clusters = total / cluster, free_clusters = free / cluster;
     if (total_clusters > 0xFFFF) total_clusters = 0xFFFF;

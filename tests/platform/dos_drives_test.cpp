@@ -91,6 +91,15 @@ TEST_F(DosDrives, FreeSpaceInRegisterForm) {
     EXPECT_EQ(s.total_clusters, 3);
     EXPECT_EQ(dos_get_free_space(25).sectors_per_cluster, 0xFFFF); // no Y:
     EXPECT_EQ(dos_get_free_space(0).sectors_per_cluster, 1 << 2);  // 0 = the current drive, C:
+    // A free limit alone, on the host's large disk: counted in sectors while 16 bits can.
+    for (int64_t free : {40960LL, 512LL * 65535, 40LL * 1024 * 1024}) {
+        install([free](MachineProfile& m) { m.drives[2].free = free; });
+        s = dos_get_free_space(3);
+        EXPECT_EQ(uint64_t(s.available_clusters) * s.sectors_per_cluster * s.bytes_per_sector, uint64_t(free))
+            << free;
+        EXPECT_EQ(s.sectors_per_cluster, free <= 512LL * 65535 ? 1 : 2) << free;
+        EXPECT_GE(s.total_clusters, s.available_clusters) << free;
+    }
 }
 
 TEST_F(DosDrives, IoctlAnswersByKind) {
