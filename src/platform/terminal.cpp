@@ -14,21 +14,26 @@
 #include <cstring>
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kCells = kVideoRows * kVideoCols;
 constexpr size_t kMaxCaptured = 64 * 1024;
+constexpr uint16_t kEscKey = 0x011B, kYesKey = 0x1579;
 
 struct TerminalState {
     SCREEN* screen = nullptr;
     bool active = false; // curses owns the terminal
     bool suspended = false;
     bool rich_colour = false; // 16 foreground colours as colours of their own
+    bool unicode = true;      // the locale can show code page 437 as Unicode; else line drawing or ASCII
+    int top = 0, left = 0;    // where the 80 x 25 screen sits, centred in a larger terminal
     uint32_t shadow[kCells] = {};
     bool shadow_valid = false;
     bool too_small = false;
+    bool asked_while_small = false; // Esc or Ctrl-C came while the terminal was too small
     int small_rows = 0, small_cols = 0;
     int cursor_style = -1; // the last cursor style sent
     unsigned beeps = 0;
@@ -224,8 +229,13 @@ void draw(TerminalState& t) {
         show_too_small(t, rows, cols);
         return;
     }
-    if (t.too_small) {
+    const int top = (rows - kVideoRows) / 2, left = (cols - kVideoCols) / 2;
+    if (t.too_small || top != t.top || left != t.left) {
         t.too_small = false;
+        t.asked_while_small = false;
+        t.top = top;
+        t.left = left;
+        attrset(A_NORMAL);
         erase();
         t.shadow_valid = false;
     }
@@ -239,10 +249,18 @@ void draw(TerminalState& t) {
         attr_t attrs = A_NORMAL;
         short pair = 0;
         cell_style(t, a, mono, attrs, pair);
-        wchar_t glyph[2] = {static_cast<wchar_t>(kCp437[ch]), 0};
-        cchar_t cell;
-        setcchar(&cell, glyph, attrs, pair, nullptr);
-        mvadd_wch(i / kVideoCols, i % kVideoCols, &cell);
+        if (t.unicode) {
+            wchar_t glyph[2] = {static_cast<wchar_t>(kCp437[ch]), 0};
+            cchar_t cell;
+            setcchar(&cell, glyph, attrs, pair, nullptr);
+            mvadd_wch(top + i / kVideoCols, left + i % kVideoCols, &cell);
+        } else {
+            // A terminal without Unicode keeps its boxes in its own line-drawing set (curses falls
+            // back to ASCII where it has none); other characters outside ASCII show as their nearest.
+            const char line = terminal_line_drawing(ch);
+            const chtype glyph = line ? NCURSES_ACS(line) : static_cast<chtype>(terminal_ascii(ch));
+            mvaddch(top + i / kVideoCols, left + i % kVideoCols, glyph | attrs | COLOR_PAIR(pair));
+        }
     }
     t.shadow_valid = true;
 
@@ -254,7 +272,7 @@ void draw(TerminalState& t) {
     if (hidden) {
         curs_set(0);
     } else {
-        move(row, col);
+        move(top + row, left + col);
         curs_set(1);
     }
     wnoutrefresh(stdscr);
@@ -292,6 +310,18 @@ bool next_key(TerminalState& t, uint16_t& key) {
             d = decode_key(t.pending, true);
         }
         t.pending.erase(0, d.length);
+        // While the screen cannot be shown, Esc and Ctrl-C still reach the program: the first asks the
+        // terminate question (shown once the terminal is large enough), the next answers it Y.
+        const bool esc = d.event == KeyEvent::Key && d.key == kEscKey;
+        if (t.too_small && (esc || d.event == KeyEvent::Break)) {
+            if (t.asked_while_small) {
+                key = kYesKey;
+                return true;
+            }
+            t.asked_while_small = true;
+            dos_raise_break();
+            continue;
+        }
         if (d.event == KeyEvent::Break) {
             dos_raise_break();
             continue;
@@ -337,6 +367,8 @@ const KeySource kTerminalSource = {wait_key, poll_key};
 bool take_terminal(TerminalState& t) {
     if (!t.screen) {
         std::setlocale(LC_CTYPE, "");
+        const char* codeset = nl_langinfo(CODESET);
+        t.unicode = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
         t.screen = newterm(nullptr, stdout, stdin);
         if (!t.screen) return false;
     }
@@ -356,6 +388,45 @@ bool take_terminal(TerminalState& t) {
 }
 
 } // namespace
+
+char terminal_line_drawing(uint8_t ch) {
+    struct Group {
+        const char* cp437;
+        char line;
+    };
+    static const Group kGroups[] = {
+        {"\xB3\xBA", 'x'},
+        {"\xC4\xCD", 'q'},
+        {"\xDA\xC9\xD5\xD6", 'l'},
+        {"\xBF\xBB\xB7\xB8", 'k'},
+        {"\xC0\xC8\xD3\xD4", 'm'},
+        {"\xD9\xBC\xBD\xBE", 'j'},
+        {"\xC3\xCC\xC6\xC7", 't'},
+        {"\xB4\xB9\xB5\xB6", 'u'},
+        {"\xC2\xCB\xD1\xD2", 'w'},
+        {"\xC1\xCA\xCF\xD0", 'v'},
+        {"\xC5\xCE\xD7\xD8", 'n'},
+        {"\xB0\xB1\xB2", 'a'},
+        {"\xDB\xDC\xDD\xDE\xDF\xFE", '0'},
+        {"\xF9\xFA\x07", '~'},
+        {"\x18\x1E", '-'},
+        {"\x19\x1F", '.'},
+        {"\x1A\x10", '+'},
+        {"\x1B\x11", ','},
+        {"\xF8", 'f'},
+        {"\xF1", 'g'},
+    };
+    for (const Group& g : kGroups)
+        for (const char* p = g.cp437; *p; ++p)
+            if (static_cast<uint8_t>(*p) == ch) return g.line;
+    return 0;
+}
+
+char terminal_ascii(uint8_t ch) {
+    const uint32_t u = kCp437[ch];
+    if (u >= 0x20 && u < 0x7F) return static_cast<char>(u);
+    return ch == 0 || ch == 0xFF ? ' ' : '?';
+}
 
 int terminal_colour(int bios) {
     return ((bios & 1) << 2) | (bios & 2) | ((bios & 4) >> 2) | (bios & 8);

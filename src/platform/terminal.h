@@ -5,6 +5,7 @@
 // console, as on DOS, and again on the host's standard error once the terminal is given back.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 bool terminal_start(std::string& error); // false: no usable terminal
@@ -16,3 +17,9 @@ void terminal_refresh(); // puts the changed cells on the terminal now
 // The terminal's colour number for a BIOS colour (0-15): the BIOS has blue in bit 0 and red in bit 2,
 // the terminal the other way round.
 int terminal_colour(int bios);
+
+// Without a Unicode locale: the terminal's line-drawing character (its letter in the alternate set:
+// 'q' a horizontal line, 'l' a top-left corner, 'a' a shade, '0' a block ...) for a code page 437
+// character, or 0 when it has none; and the ASCII character for the rest ('?' where there is none).
+char terminal_line_drawing(uint8_t ch);
+char terminal_ascii(uint8_t ch);
