@@ -14,11 +14,12 @@ unsigned char upper(char c) {
     return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
-bool part_ok(std::string_view part, bool wildcards) {
-    for (char c : part) {
-        unsigned char u = upper(c);
-        if (wildcards && (u == '*' || u == '?')) continue;
-        if (!dos_name_char(u)) return false;
+// Writes the upper-case form of part's first `most` characters at out, checking every character.
+bool upper_part(std::string_view part, bool wildcards, size_t most, char*& out) {
+    for (size_t i = 0; i < part.size(); ++i) {
+        unsigned char u = upper(part[i]);
+        if (!(wildcards && (u == '*' || u == '?')) && !dos_name_char(u)) return false;
+        if (i < most) *out++ = static_cast<char>(u);
     }
     return true;
 }
@@ -36,9 +37,14 @@ bool dos_parse_name(std::string_view component, bool wildcards, std::string& nam
     std::string_view base = component.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view() : component.substr(dot + 1);
     if (base.empty() || ext.find('.') != std::string_view::npos) return false;
-    if (!part_ok(base, wildcards) || !part_ok(ext, wildcards)) return false;
-    name = upper_text(base.substr(0, 8));
-    if (!ext.empty()) name += "." + upper_text(ext.substr(0, 3));
+    char text[12]; // "NAME1234.EXT"
+    char* end = text;
+    if (!upper_part(base, wildcards, 8, end)) return false;
+    if (!ext.empty()) {
+        *end++ = '.';
+        if (!upper_part(ext, wildcards, 3, end)) return false;
+    }
+    name.assign(text, end);
     return true;
 }
 

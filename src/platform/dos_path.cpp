@@ -3,7 +3,6 @@
 #include "platform/dos_name.h"
 
 #include <cctype>
-#include <vector>
 
 std::string DosPath::parent() const {
     size_t slash = path.rfind('\\');
@@ -25,65 +24,61 @@ std::string DosPath::text() const {
 
 namespace {
 
-std::vector<std::string> split_dir(const std::string& dir) {
-    std::vector<std::string> parts;
-    size_t start = 1;
-    while (start < dir.size()) {
-        size_t end = dir.find('\\', start);
-        if (end == std::string::npos) end = dir.size();
-        parts.push_back(dir.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
+bool separator(char c) {
+    return c == '\\' || c == '/';
 }
 
 } // namespace
 
 DosError dos_make_name(std::string_view input, uint8_t current_drive, const std::array<std::string, 26>& cwd,
                        bool wildcards, DosPath& out) {
-    std::string s(input);
-    for (char& c : s)
-        if (c == '/') c = '\\';
+    std::string_view s = input;
     uint8_t drive = current_drive;
     if (s.size() >= 2 && s[1] == ':') {
         if (!std::isalpha(static_cast<unsigned char>(s[0]))) return DosError::PathNotFound;
         drive = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(s[0])) - 'A');
-        s.erase(0, 2);
+        s.remove_prefix(2);
     }
     if (drive >= 26) return DosError::PathNotFound;
 
     if (input.empty()) return DosError::PathNotFound;
-    std::vector<std::string> parts;
-    if (s.empty() || s[0] != '\\')
-        parts = split_dir(cwd[drive]);
-    else
-        s.erase(0, 1);
-    if (!s.empty() && s.back() == '\\') s.pop_back(); // "C:\DIR\" names the directory
+    // Built in place, one "\NAME" per component; ".." cuts the last one off.
+    std::string path;
+    path.reserve(kMaxPath + 1);
+    if (s.empty() || !separator(s[0])) {
+        const std::string& dir = cwd[drive];
+        for (size_t start = 1; start < dir.size();) {
+            size_t end = dir.find('\\', start);
+            if (end == std::string::npos) end = dir.size();
+            path += '\\';
+            path.append(dir, start, end - start);
+            start = end + 1;
+        }
+    } else {
+        s.remove_prefix(1);
+    }
+    if (!s.empty() && separator(s.back())) s.remove_suffix(1); // "C:\DIR\" names the directory
 
+    std::string name;
     for (size_t start = 0; !s.empty();) {
-        size_t end = s.find('\\', start);
-        bool last = end == std::string::npos;
-        if (last) end = s.size();
-        std::string_view component(s.data() + start, end - start);
+        size_t end = start;
+        while (end < s.size() && !separator(s[end])) ++end;
+        const bool last = end == s.size();
+        std::string_view component = s.substr(start, end - start);
         if (component == "..") {
-            if (!parts.empty()) parts.pop_back(); // ".." at the root stays at the root
+            if (!path.empty()) path.erase(path.rfind('\\')); // ".." at the root stays at the root
         } else if (component != ".") {
-            std::string name;
             if (!dos_parse_name(component, wildcards && last, name)) return DosError::PathNotFound;
-            parts.push_back(name);
+            path += '\\';
+            path += name;
         }
         if (last) break;
         start = end + 1;
     }
 
-    std::string path;
-    for (const std::string& p : parts) {
-        path += '\\';
-        path += p;
-    }
     if (path.empty()) path.push_back('\\');
     if (path.size() + 2 > kMaxPath) return DosError::PathNotFound;
     out.drive = drive;
-    out.path = path;
+    out.path = std::move(path);
     return DosError::None;
 }

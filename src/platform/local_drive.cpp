@@ -14,18 +14,6 @@
 
 namespace {
 
-std::vector<std::string> split_dos(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t start = 1;
-    while (start < path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
-        parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
 std::string join(const std::string& dir, const std::string& name) {
     return dir.empty() ? name : dir + "/" + name;
 }
@@ -120,22 +108,33 @@ bool LocalDrive::stat_in(const NameCache::Dir& dir, const std::string& dir_rel, 
     return !S_ISLNK(st.st_mode) || stat_rel(join(dir_rel, host), st);
 }
 
-// A directory on the way: a cached one needs no question to the host.
-bool LocalDrive::descend(const std::string& dir_rel, const std::string& name, std::string& host) {
+// A directory on the way, whose host path is then appended to dir; a cached one needs no question to
+// the host.
+bool LocalDrive::descend(std::string& dir, const std::string& name) {
     struct stat st {};
-    const bool alias = dir_rel.empty() && !profile().alias_dos.empty() && name == profile().alias_dos;
-    const NameCache::Dir* dir = alias ? nullptr : names_->dir(dir_rel);
-    if (!dir) return lookup(dir_rel, name, host, st) && S_ISDIR(st.st_mode);
-    auto it = dir->names.find(name);
-    if (it == dir->names.end()) return false;
+    const bool alias = dir.empty() && !profile().alias_dos.empty() && name == profile().alias_dos;
+    const NameCache::Dir* cached = alias ? nullptr : names_->dir(dir);
+    auto enter = [&dir](const std::string& host) {
+        if (!dir.empty()) dir += '/';
+        dir += host;
+    };
+    if (!cached) {
+        std::string host;
+        if (!lookup(dir, name, host, st) || !S_ISDIR(st.st_mode)) return false;
+        enter(host);
+        return true;
+    }
+    auto it = cached->names.find(name);
+    if (it == cached->names.end()) return false;
+    const size_t parent = dir.size();
     for (const std::string& candidate : it->second) {
-        if (names_->cached(join(dir_rel, candidate))) {
-            host = candidate;
+        enter(candidate);
+        if (names_->cached(dir)) return true;
+        dir.resize(parent);
+        if (stat_in(*cached, dir, candidate, st)) {
+            if (!S_ISDIR(st.st_mode)) return false;
+            enter(candidate);
             return true;
-        }
-        if (stat_in(*dir, dir_rel, candidate, st)) {
-            host = candidate;
-            return S_ISDIR(st.st_mode);
         }
     }
     return false;
@@ -145,25 +144,29 @@ DosError LocalDrive::locate(const std::string& path, Place& place) {
     place = Place{};
     if (root_fd_ < 0) return DosError::PathNotFound;
     names_->sync();
-    std::vector<std::string> parts = split_dos(path);
-    if (parts.empty()) {
+    if (path.size() <= 1) {
         place.is_root = place.exists = true;
         return fstat(root_fd_, &place.st) == 0 ? DosError::None : DosError::PathNotFound;
     }
-    std::string dir;
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        std::string host;
-        if (!descend(dir, parts[i], host)) return DosError::PathNotFound;
-        dir = join(dir, host);
+    // path is "\NAME" or "\DIR\...\NAME": the directories on the way, then the last name.
+    // A trailing '\\' adds no name.
+    const std::string_view names(path.data(), path.back() == '\\' ? path.size() - 1 : path.size());
+    std::string dir, part;
+    dir.reserve(path.size() + 16);
+    size_t start = 1;
+    for (size_t end; (end = names.find('\\', start)) != std::string_view::npos; start = end + 1) {
+        part.assign(names, start, end - start);
+        if (!descend(dir, part)) return DosError::PathNotFound;
     }
-    place.parent_rel = dir;
-    place.exists = lookup(dir, parts.back(), place.host_name, place.st);
+    part.assign(names, start, std::string_view::npos);
+    place.exists = lookup(dir, part, place.host_name, place.st);
     if (!place.exists) {
-        place.host_name = parts.back();
+        place.host_name = part;
         struct stat st {};
         if (!names_->cached(dir) && (!stat_rel(dir, st) || !S_ISDIR(st.st_mode)))
             return DosError::PathNotFound;
     }
+    place.parent_rel = std::move(dir);
     return DosError::None;
 }
 

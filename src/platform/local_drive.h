@@ -44,7 +44,7 @@ class LocalDrive final : public Drive {
     };
     DosError locate(const std::string& path, Place& place);
     bool lookup(const std::string& dir_rel, const std::string& name, std::string& host, struct stat& st);
-    bool descend(const std::string& dir_rel, const std::string& name, std::string& host);
+    bool descend(std::string& dir, const std::string& name);
     bool stat_in(const NameCache::Dir& dir, const std::string& dir_rel, const std::string& host,
                  struct stat& st);
     bool stat_rel(const std::string& rel, struct stat& st);
