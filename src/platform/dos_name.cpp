@@ -1,5 +1,6 @@
 #include "platform/dos_name.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -14,11 +15,21 @@ unsigned char upper(char c) {
     return static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
 }
 
+// dos_name_char for every byte, worked out once: names are checked on every DOS call.
+bool name_char(unsigned char c) {
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (size_t b = 0; b < t.size(); ++b) t[b] = dos_name_char(static_cast<unsigned char>(b));
+        return t;
+    }();
+    return table[c];
+}
+
 // Writes the upper-case form of part's first `most` characters at out, checking every character.
 bool upper_part(std::string_view part, bool wildcards, size_t most, char*& out) {
     for (size_t i = 0; i < part.size(); ++i) {
         unsigned char u = upper(part[i]);
-        if (!(wildcards && (u == '*' || u == '?')) && !dos_name_char(u)) return false;
+        if (!(wildcards && (u == '*' || u == '?')) && !name_char(u)) return false;
         if (i < most) *out++ = static_cast<char>(u);
     }
     return true;
