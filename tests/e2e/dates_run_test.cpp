@@ -13,9 +13,6 @@
 
 namespace {
 
-using tooltest::run;
-using tooltest::tool;
-
 time_t local_time(int y, int mo, int d, int h, int mi, int s) {
     struct tm t {};
     t.tm_year = y - 1900;
@@ -36,29 +33,20 @@ TEST(DatesRun, TheClockAndFileTimesReachTheScript) {
     struct utimbuf old_time = {local_time(1996, 1, 15, 10, 0, 0), local_time(1996, 1, 15, 10, 0, 0)};
     ASSERT_EQ(utime(s.path("c/OLD.TXT").c_str(), &old_time), 0);
 
-    tooltest::write_text(s.path("README.TXT"), "read me\r\n");
-    tooltest::write_text(s.path("SETUP.DAT"),
-                         "@DefineProject\r\n@Name = \"Dates\"\r\n@Version = \"1\"\r\n@SubDir = \"\\\\D\"\r\n"
-                         "@OutDrive = C\r\n@EndProject\r\n"
-                         "@DefineVars @QString @TODAY @QString @STAMP @Integer @WRITTEN @EndVars\r\n"
-                         "@TODAY = @DATETOSTR(@SYSTEMDATE)\r\n"
-                         "@STAMP = @DATETOSTR(@FILEDATE(\"C:\\\\OLD.TXT\"))\r\n"
-                         "@WRITTEN = @FILEDATE(\"C:\\\\NEW.TXT\", @STRTODATE(\"1999/12/31 23:59:58\"))\r\n"
-                         "@Display\r\nToday @TODAY, old file @STAMP, set @WRITTEN.\r\n@Pause\r\n@EndDisplay\r\n");
-    ASSERT_EQ(run(tool("redlib") + " create " + s.path("SETUP.RED") + " " + s.path("README.TXT")).status, 0);
-    tooltest::Result joined = run(tool("bindler") + " " + tool("pakvero") + " " + s.path("SETUP.DAT") + " " +
-                                  s.path("SETUP.RED") + " " + s.path("c/INSTALL.EXE"));
+    tooltest::Result joined = e2e::join_script(
+        s,
+        "@DefineProject\r\n@Name = \"Dates\"\r\n@Version = \"1\"\r\n@SubDir = \"\\\\D\"\r\n"
+        "@OutDrive = C\r\n@EndProject\r\n"
+        "@DefineVars @QString @TODAY @QString @STAMP @Integer @WRITTEN @EndVars\r\n"
+        "@TODAY = @DATETOSTR(@SYSTEMDATE)\r\n"
+        "@STAMP = @DATETOSTR(@FILEDATE(\"C:\\\\OLD.TXT\"))\r\n"
+        "@WRITTEN = @FILEDATE(\"C:\\\\NEW.TXT\", @STRTODATE(\"1999/12/31 23:59:58\"))\r\n"
+        "@Display\r\nToday @TODAY, old file @STAMP, set @WRITTEN.\r\n@Pause\r\n@EndDisplay\r\n",
+        "c/INSTALL.EXE");
     ASSERT_EQ(joined.status, 0) << joined.output;
     tooltest::write_text(s.path("pc.toml"), "[dos]\nstart = \"C:\\\\\"\nclock = \"2005-03-01 08:09:10\"\n\n"
                                             "[drives.C]\npath = \"c\"\n");
-    tooltest::write_text(s.path("keys.txt"), "x\n");
-    std::string command =
-        "cd '" + s.dir + "' && env -u PAKVERO_DRIVES PAKVERO_MACHINE=pc.toml " +
-        "PAKVERO_KEYS=@keys.txt PAKVERO_SCREEN=screen.log ./c/INSTALL.EXE >out.txt 2>err.txt "
-        "</dev/null";
-    int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << e2e::slurp(s.path("err.txt"));
+    EXPECT_EQ(e2e::run_joined(s, "c/INSTALL.EXE", "x\n"), 0) << e2e::slurp(s.path("err.txt"));
 
     std::vector<std::string> shots = e2e::snapshots(e2e::slurp(s.path("screen.log")));
     ASSERT_FALSE(shots.empty());

@@ -43,28 +43,14 @@ class LaunchRun : public ::testing::Test {
             "@DefineVars\r\n@Integer @RA = 99\r\n@Integer @RB = 99\r\n@Integer @RC = 99\r\n"
             "@EndVars\r\n" +
             statements + "\r\n@Display\r\nResults @RA @RB @RC\r\n@Pause\r\n@EndDisplay\r\n";
-        tooltest::write_text(s.path("README.TXT"), "read me\r\n");
-        tooltest::write_text(s.path("SETUP.DAT"), script);
-        EXPECT_EQ(tooltest::run(tooltest::tool("redlib") + " create " + s.path("SETUP.RED") + " " +
-                                s.path("README.TXT"))
-                      .status,
-                  0);
-        tooltest::Result joined =
-            tooltest::run(tooltest::tool("bindler") + " " + tooltest::tool("pakvero") + " " +
-                          s.path("SETUP.DAT") + " " + s.path("SETUP.RED") + " " + s.path("INSTALL.EXE"));
+        tooltest::Result joined = e2e::join_script(s, script, "INSTALL.EXE");
         EXPECT_EQ(joined.status, 0) << joined.output;
         tooltest::write_text(s.path("pc.toml"), profile + "\n" + drive_c);
     }
     // Runs it with the scripted front end; the exit status.
     int run_script(const std::string& statements, const std::string& keys) {
         join(statements);
-        tooltest::write_text(s.path("keys.txt"), keys);
-        std::string command =
-            "cd '" + s.dir + "' && env -u PAKVERO_DRIVES PAKVERO_MACHINE=pc.toml " +
-            "PAKVERO_KEYS=@keys.txt PAKVERO_SCREEN=screen.log ./INSTALL.EXE >out.txt 2>err.txt "
-            "</dev/null";
-        int raw = std::system(command.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return e2e::run_joined(s, "INSTALL.EXE", keys);
     }
     std::vector<std::string> shots() { return snapshots(slurp(s.path("screen.log"))); }
     bool shown(const std::string& text) {

@@ -56,23 +56,10 @@ class MachineRun : public ::testing::Test {
     int run_installer(const std::string& profile, const std::string& script, const std::string& keys,
                       const std::string& join_options = "") {
         for (const char* drive : {"c", "d", "e", "f"}) std::filesystem::create_directories(s.path(drive));
-        tooltest::write_text(s.path("README.TXT"), "read me\r\n");
-        tooltest::write_text(s.path("SETUP.DAT"), script);
-        EXPECT_EQ(tooltest::run(tooltest::tool("redlib") + " create " + s.path("SETUP.RED") + " " +
-                                s.path("README.TXT"))
-                      .status,
-                  0);
-        tooltest::Result joined = tooltest::run(tooltest::tool("bindler") + " " + join_options + " " +
-                                                tooltest::tool("pakvero") + " " + s.path("SETUP.DAT") + " " +
-                                                s.path("SETUP.RED") + " " + s.path("c/INSTALL.EXE"));
+        tooltest::Result joined = e2e::join_script(s, script, "c/INSTALL.EXE", join_options);
         EXPECT_EQ(joined.status, 0) << joined.output;
         tooltest::write_text(s.path("pc.toml"), profile);
-        tooltest::write_text(s.path("keys.txt"), keys);
-        std::string command = "cd '" + s.dir +
-                              "' && env -u PAKVERO_DRIVES PAKVERO_MACHINE=pc.toml PAKVERO_KEYS=@keys.txt "
-                              "PAKVERO_SCREEN=screen.log ./c/INSTALL.EXE >out.txt 2>err.txt </dev/null";
-        int raw = std::system(command.c_str());
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return e2e::run_joined(s, "c/INSTALL.EXE", keys);
     }
 
     std::string screens() { return slurp(s.path("screen.log")); }

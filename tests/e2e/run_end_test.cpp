@@ -9,9 +9,6 @@
 
 namespace {
 
-using tooltest::run;
-using tooltest::tool;
-
 struct Ended {
     int status = -1;
     std::string err;
@@ -21,22 +18,16 @@ struct Ended {
 // the scratch folder, with bios lines added to the profile.
 Ended run_script(tooltest::Scratch& s, const std::string& body, const std::string& bios = "") {
     std::filesystem::create_directories(s.path("c"));
-    tooltest::write_text(s.path("README.TXT"), "read me\r\n");
-    tooltest::write_text(s.path("SETUP.DAT"), "@DefineProject\r\n@Name = \"End\"\r\n@Version = \"1\"\r\n"
-                                              "@SubDir = \"\\\\E\"\r\n@OutDrive = C\r\n@EndProject\r\n" +
-                                                  body);
-    EXPECT_EQ(run(tool("redlib") + " create " + s.path("SETUP.RED") + " " + s.path("README.TXT")).status, 0);
-    tooltest::Result joined = run(tool("bindler") + " " + tool("pakvero") + " " + s.path("SETUP.DAT") + " " +
-                                  s.path("SETUP.RED") + " " + s.path("c/INSTALL.EXE"));
+    tooltest::Result joined = e2e::join_script(s,
+                                               "@DefineProject\r\n@Name = \"End\"\r\n@Version = \"1\"\r\n"
+                                               "@SubDir = \"\\\\E\"\r\n@OutDrive = C\r\n@EndProject\r\n" +
+                                                   body,
+                                               "c/INSTALL.EXE");
     EXPECT_EQ(joined.status, 0) << joined.output;
     tooltest::write_text(s.path("pc.toml"),
                          "[dos]\nstart = \"C:\\\\\"\n[bios]\n" + bios + "\n[drives.C]\npath = \"c\"\n");
-    tooltest::write_text(s.path("keys.txt"), "Esc Esc\n");
-    std::string command = "cd '" + s.dir + "' && env -u PAKVERO_DRIVES PAKVERO_MACHINE=pc.toml " +
-                          "PAKVERO_KEYS=@keys.txt ./c/INSTALL.EXE >out.txt 2>err.txt </dev/null";
-    int raw = std::system(command.c_str());
     Ended e;
-    e.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    e.status = e2e::run_joined(s, "c/INSTALL.EXE", "Esc Esc\n");
     e.err = e2e::slurp(s.path("err.txt"));
     return e;
 }

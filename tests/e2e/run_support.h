@@ -1,6 +1,12 @@
-// Support for the tests that run the built program: reading what it left and cutting its screen log.
+// Support for the tests that run the built program: joining a script to it, running it unattended,
+// reading what it left and cutting its screen log.
 #pragma once
 
+#include "tools/tool_run.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +32,31 @@ inline std::vector<std::string> snapshots(const std::string& log) {
         at = next + 1;
     }
     return shots;
+}
+
+// Writes the script as SETUP.DAT in the scratch folder and joins it, with a library holding one
+// README.TXT, to the installer as exe (a path inside the folder); the joining tool's result.
+inline tooltest::Result join_script(tooltest::Scratch& s, const std::string& script, const std::string& exe,
+                                    const std::string& join_options = "") {
+    tooltest::write_text(s.path("README.TXT"), "read me\r\n");
+    tooltest::write_text(s.path("SETUP.DAT"), script);
+    tooltest::Result made = tooltest::run(tooltest::tool("redlib") + " create " + s.path("SETUP.RED") + " " +
+                                          s.path("README.TXT"));
+    if (made.status != 0) return made;
+    return tooltest::run(tooltest::tool("bindler") + " " + join_options + " " + tooltest::tool("pakvero") +
+                         " " + s.path("SETUP.DAT") + " " + s.path("SETUP.RED") + " " + s.path(exe));
+}
+
+// Runs exe in the scratch folder on the PC of pc.toml there, keys from keys.txt, the screens logged to
+// screen.log, output to out.txt and err.txt; the exit status, -1 when it did not exit.
+inline int run_joined(tooltest::Scratch& s, const std::string& exe, const std::string& keys) {
+    tooltest::write_text(s.path("keys.txt"), keys);
+    std::string command = "cd '" + s.dir +
+                          "' && env -u PAKVERO_DRIVES PAKVERO_MACHINE=pc.toml PAKVERO_KEYS=@keys.txt "
+                          "PAKVERO_SCREEN=screen.log ./" +
+                          exe + " >out.txt 2>err.txt </dev/null";
+    int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 } // namespace e2e
