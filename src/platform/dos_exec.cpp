@@ -6,6 +6,7 @@
 #include "platform/host_program.h"
 #include "platform/host_tree.h"
 #include "platform/machine.h"
+#include "platform/write_behind.h"
 
 #include <cerrno>
 #include <csignal>
@@ -36,6 +37,8 @@ bool prepare_place(Command& c) {
     DosState& s = dos_state();
     Drive* drive = s.drives[s.current_drive].get();
     if (!drive || drive->profile().no_disk) return false;
+    uint8_t refused = 0;
+    write_behind_settle(refused); // the program sees every file written so far
     c.dir = drive->host_path(s.cwd[s.current_drive]);
     if (c.dir.empty()) return false;
     std::vector<std::string> dos;

@@ -9,8 +9,10 @@
 #include "platform/drive_table.h"
 #include "platform/handle_table.h"
 #include "platform/host_attr.h"
+#include "platform/write_behind.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,9 +42,14 @@ DosError open_file(const char* path, uint8_t mode, bool create, bool must_be_new
     if (dos_device_path(p, *drive)) return open_device(p, mode, handle);
     int fd = -1;
     if (create && (e = dos_fault_next()) != DosError::None) return dos_fail(e);
-    e = create ? drive->create(p.path, attr, must_be_new, fd) : drive->open(p.path, mode, fd);
-    if (e != DosError::None) return dos_fail(e);
     auto file = std::make_unique<OpenFile>();
+    auto later = std::make_unique<LaterFile>();
+    if (create && drive->create_later(p.path, attr, *later)) {
+        file->later = std::move(later);
+    } else {
+        e = create ? drive->create(p.path, attr, must_be_new, fd) : drive->open(p.path, mode, fd);
+        if (e != DosError::None) return dos_fail(e);
+    }
     file->fd = fd;
     file->drive = p.drive;
     file->mode = mode;
@@ -62,7 +69,69 @@ off_t file_size(int fd) {
     return fstat(fd, &st) == 0 ? st.st_size : 0;
 }
 
+// A file written behind becomes an ordinary one: made on the host now, or already made by the drive.
+DosError make_real(OpenFile& f) {
+    if (!f.later) return DosError::None;
+    DosError e = DosError::None;
+    if (f.later->fd < 0) {
+        Drive* drive = drive_get(f.drive);
+        e = drive ? drive->make_now(*f.later) : DosError::AccessDenied;
+        if (f.later->fd < 0) return e;
+    }
+    f.fd = f.later->fd;
+    f.later.reset();
+    if (f.time_set) {
+        time_t when = host_time_from_dos(f.date, f.time);
+        struct timespec times[2] = {{when, 0}, {when, 0}};
+        futimens(f.fd, times);
+    }
+    return e;
+}
+
+// The open file of a handle, taken over as an ordinary one when the drive has made it meanwhile.
+OpenFile* get_file(DosHandle handle) {
+    OpenFile* f = handle_get(handle);
+    if (f && f->later && f->later->fd >= 0) make_real(*f);
+    return f;
+}
+
+// A write into a file written behind: its data in memory, the free space counted as on the host.
+DosError write_later(OpenFile& f, Drive* drive, const char* in, uint16_t count, uint16_t& done) {
+    LaterFile& l = *f.later;
+    const int64_t size = static_cast<int64_t>(l.data.size());
+    const int64_t limit = drive ? drive->free_limit() : -1;
+    if (count == 0) {
+        l.data.resize(l.pos);
+        if (drive) drive->charge(static_cast<int64_t>(l.pos) - size);
+        return DosError::None;
+    }
+    int64_t allowed = count;
+    const int64_t growth = static_cast<int64_t>(l.pos) + count - size;
+    if (limit >= 0 && growth > limit) allowed = count - (growth - limit);
+    if (allowed <= 0) return DosError::None;
+    const size_t end = l.pos + static_cast<size_t>(allowed);
+    if (end > l.data.size()) l.data.resize(end);
+    std::memcpy(l.data.data() + l.pos, in, static_cast<size_t>(allowed));
+    l.pos = static_cast<uint32_t>(end);
+    done = static_cast<uint16_t>(allowed);
+    if (drive && static_cast<int64_t>(end) > size) drive->charge(static_cast<int64_t>(end) - size);
+    return DosError::None;
+}
+
 } // namespace
+
+void later_close(OpenFile& f) {
+    Drive* drive = drive_get(f.drive);
+    const time_t when = f.time_set ? host_time_from_dos(f.date, f.time) : 0;
+    if (f.later->fd < 0 && drive && drive->close_later(*f.later, f.time_set, when, false)) {
+        f.later.reset();
+        return;
+    }
+    if (make_real(f) == DosError::None && !f.later) return;
+    // The host refuses it now: queued all the same, it is tried again until written or reported.
+    if (f.later && f.later->fd < 0 && drive) drive->close_later(*f.later, f.time_set, when, true);
+    f.later.reset();
+}
 
 DosError dos_create(const char* path, uint8_t attr, DosHandle& handle) {
     return open_file(path, kOpenReadWrite, true, false, attr, handle);
@@ -79,8 +148,9 @@ DosError dos_open(const char* path, uint8_t mode, DosHandle& handle) {
 
 DosError dos_close(DosHandle handle) {
     dos_enter();
-    OpenFile* f = handle_get(handle);
+    OpenFile* f = get_file(handle);
     if (!f) return DosError::InvalidHandle;
+    if (f->later) later_close(*f);
     if (f->fd >= 0) {
         struct stat st {};
         if (f->written && fstat(f->fd, &st) == 0) {
@@ -101,11 +171,12 @@ DosError dos_close(DosHandle handle) {
 DosError dos_read(DosHandle handle, void* buffer, uint16_t count, uint16_t& done) {
     dos_enter();
     done = 0;
-    OpenFile* f = handle_get(handle);
+    OpenFile* f = get_file(handle);
     if (!f) return DosError::InvalidHandle;
     if (f->mode == kOpenWrite) return dos_fail(DosError::AccessDenied);
     DosError e = data_ready(*f, false);
     if (e != DosError::None) return e;
+    if (f->later && (e = make_real(*f)) != DosError::None) return dos_fail(e);
     if (f->fd < 0) return DosError::None; // devices read as empty
     char* out = static_cast<char*>(buffer);
     while (done < count) {
@@ -123,12 +194,15 @@ DosError dos_read(DosHandle handle, void* buffer, uint16_t count, uint16_t& done
 DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_t& done) {
     dos_enter();
     done = 0;
-    OpenFile* f = handle_get(handle);
+    OpenFile* f = get_file(handle);
     if (!f) return DosError::InvalidHandle;
     if (f->mode == kOpenRead) return dos_fail(DosError::AccessDenied);
     DosError e = data_ready(*f, true);
     if (e != DosError::None) return e;
-    if (f->fd < 0) {
+    // A file too large to wait in memory is made on the host and written as any other.
+    if (f->later && f->later->pos + size_t{count} > kWriteBehindFile && (e = make_real(*f)) != DosError::None)
+        return dos_fail(e);
+    if (f->fd < 0 && !f->later) {
         // The console shows what is written to it through the BIOS, as DOS does; NUL swallows it.
         if (f->device == DeviceKind::Con)
             for (uint16_t i = 0; i < count; ++i) console_put(static_cast<const uint8_t*>(buffer)[i]);
@@ -141,6 +215,7 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
     f->written = true;
     f->moved_time = f->time_set;
     const char* in = static_cast<const char*>(buffer);
+    if (f->later) return write_later(*f, drive, in, count, done);
     if (limit < 0 && count > 0) { // no free space counted: nothing to measure around the write
         while (done < count) {
             ssize_t n = ::write(f->fd, in + done, count - done);
@@ -175,9 +250,22 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
 // Positions are 32-bit and wrap as DOS's do; a position before the start reads nothing.
 DosError dos_seek(DosHandle handle, int32_t offset, uint8_t origin, uint32_t& position) {
     dos_enter();
-    OpenFile* f = handle_get(handle);
+    OpenFile* f = get_file(handle);
     if (!f) return DosError::InvalidHandle;
     if (origin > kSeekEnd) return dos_fail(DosError::InvalidFunction);
+    if (f->later) {
+        LaterFile& l = *f->later;
+        const int64_t base = origin == kSeekSet   ? 0
+                             : origin == kSeekCur ? l.pos
+                                                  : static_cast<int64_t>(l.data.size());
+        const uint32_t target = static_cast<uint32_t>(base + offset);
+        if (target <= kWriteBehindFile) {
+            l.pos = target;
+            position = target;
+            return DosError::None;
+        }
+        if (DosError e = make_real(*f); e != DosError::None) return dos_fail(e);
+    }
     if (f->fd < 0) {
         position = 0;
         return DosError::None;
@@ -195,8 +283,10 @@ DosError dos_seek(DosHandle handle, int32_t offset, uint8_t origin, uint32_t& po
 
 DosError dos_commit(DosHandle handle) {
     dos_enter();
-    OpenFile* f = handle_get(handle);
+    OpenFile* f = get_file(handle);
     if (!f) return DosError::InvalidHandle;
+    if (f->later)
+        if (DosError e = make_real(*f); e != DosError::None) return dos_fail(e);
     if (f->fd < 0) return DosError::None;
     if (DosError fault = dos_fault_next(); fault != DosError::None) return dos_fail(fault);
     fsync(f->fd);
@@ -205,8 +295,9 @@ DosError dos_commit(DosHandle handle) {
 
 DosError dos_get_ftime(DosHandle handle, uint16_t& date, uint16_t& time) {
     dos_enter();
-    OpenFile* f = handle_get(handle);
+    OpenFile* f = get_file(handle);
     if (!f) return DosError::InvalidHandle;
+    if (f->later) make_real(*f);
     struct stat st {};
     time_t when = std::time(nullptr);
     if (f->fd >= 0 && fstat(f->fd, &st) == 0) when = st.st_mtime;
@@ -216,14 +307,16 @@ DosError dos_get_ftime(DosHandle handle, uint16_t& date, uint16_t& time) {
 
 DosError dos_set_ftime(DosHandle handle, uint16_t date, uint16_t time) {
     dos_enter();
-    OpenFile* f = handle_get(handle);
+    OpenFile* f = get_file(handle);
     if (!f) return DosError::InvalidHandle;
     DosError e = data_ready(*f, true);
     if (e != DosError::None) return e;
-    if (f->fd < 0) return DosError::None;
-    time_t when = host_time_from_dos(date, time);
-    struct timespec times[2] = {{when, 0}, {when, 0}};
-    if (futimens(f->fd, times) != 0) return dos_fail(DosError::AccessDenied);
+    if (f->fd < 0 && !f->later) return DosError::None;
+    if (f->fd >= 0) {
+        time_t when = host_time_from_dos(date, time);
+        struct timespec times[2] = {{when, 0}, {when, 0}};
+        if (futimens(f->fd, times) != 0) return dos_fail(DosError::AccessDenied);
+    }
     f->time_set = true;
     f->moved_time = false;
     f->date = date;

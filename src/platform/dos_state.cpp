@@ -22,8 +22,10 @@ DosState& dos_state() {
 
 void dos_boot() {
     DosState& s = dos_state();
-    for (auto& f : s.handles)
+    for (auto& f : s.handles) {
+        if (f && f->later) later_close(*f);
         if (f && f->fd >= 0) close(f->fd);
+    }
     s.handles.clear();
     s.searches.clear();
     s.critical = nullptr;

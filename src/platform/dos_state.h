@@ -49,7 +49,7 @@ constexpr uint8_t kCritWrite = 0x01;
 constexpr uint8_t kCritAreaDirectory = 0x04, kCritAreaData = 0x06;
 constexpr uint8_t kCritAllowed = 0x38; // fail, retry and ignore may be answered
 
-constexpr uint16_t kCritWriteProtect = 0, kCritNotReady = 2;
+constexpr uint16_t kCritWriteProtect = 0, kCritNotReady = 2, kCritWriteFault = 10;
 
 // Raises a critical error on a drive (0 = A:) once. True when the handler asked to retry; otherwise the
 // call must fail with FailedCritical (already recorded as the last error).

@@ -6,6 +6,7 @@
 #include "platform/machine.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,16 @@ struct DriveEntry {
     uint8_t attr;
     uint16_t time, date;
     uint32_t size;
+};
+
+// A new file that the drive makes on the host only once it is closed (write_behind.h): its data waits
+// here meanwhile. fd becomes the host descriptor when the drive had to make it sooner.
+struct LaterFile {
+    std::string dos_path; // canonical, on the drive
+    std::string rel;      // host path below the drive's root
+    std::vector<char> data;
+    uint32_t pos = 0;
+    int fd = -1;
 };
 
 class Drive {
@@ -51,6 +62,24 @@ class Drive {
     virtual void charge(int64_t bytes) = 0;
     // The host path of a DOS directory or file, for running programs; "" when it cannot be reached.
     virtual std::string host_path(const std::string& path) = 0;
+
+    // Write-behind. create_later takes a create that it can answer without the host (a new name, no
+    // attribute bits to store) and fills later; false sends the call to create. close_later queues the
+    // file, or is false when it must be made here (make_now) and closed as any other; with must it queues it
+    // whatever the host's room (the host refused it here). make_now makes
+    // the file with its data so far and sets later.fd.
+    virtual bool create_later(const std::string& path, uint8_t attr, LaterFile& later) {
+        (void)path, (void)attr, (void)later;
+        return false;
+    }
+    virtual bool close_later(LaterFile& later, bool time_set, time_t when, bool must) {
+        (void)later, (void)time_set, (void)when, (void)must;
+        return false;
+    }
+    virtual DosError make_now(LaterFile& later) {
+        (void)later;
+        return DosError::AccessDenied;
+    }
 
   private:
     DriveProfile profile_;

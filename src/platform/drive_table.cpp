@@ -106,7 +106,10 @@ void drive_table_boot(DosState& s) {
     host_attr_reset();
     for (int i = 0; i < 26; ++i) {
         s.drives[i].reset();
-        if (m.drives[i].present) s.drives[i] = std::make_unique<LocalDrive>(m.drives[i]);
+        if (!m.drives[i].present) continue;
+        auto drive = std::make_unique<LocalDrive>(m.drives[i]);
+        drive->set_index(static_cast<uint8_t>(i));
+        s.drives[i] = std::move(drive);
     }
     for (auto& dir : s.cwd) dir = "\\";
     s.current_drive = static_cast<uint8_t>(m.start_drive - 'A');

@@ -27,6 +27,7 @@ DosError handle_open(std::unique_ptr<OpenFile> file, DosHandle& handle) {
             handle = static_cast<DosHandle>(i);
             return DosError::None;
         }
+    if (file->later) later_close(*file);
     if (file->fd >= 0) close(file->fd);
     handle = kNoHandle;
     return dos_fail(DosError::TooManyOpenFiles);

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "platform/dos_state.h"
+#include "platform/drive.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 enum class DeviceKind : uint8_t { None, Nul, Con };
@@ -18,7 +20,12 @@ struct OpenFile {
     bool time_set = false;   // the program set the date and time: keep them at close
     bool moved_time = false; // written since the date and time were set
     uint16_t date = 0, time = 0;
+    std::unique_ptr<LaterFile> later; // a new file written behind: its data, until it is closed
 };
+
+// Closes a file written behind whose handle goes without the program closing it (a full handle table,
+// a restart): the file is made as at a close.
+void later_close(OpenFile& file);
 
 // DOS's own limit without FILES= raised: 20 handles per process, 0-4 taken by the standard devices.
 constexpr int kHandleLimit = 20;

@@ -120,6 +120,10 @@ void host_attr_reset() {
     memory_attrs().clear();
 }
 
+bool host_attr_in_memory() {
+    return !memory_attrs().empty();
+}
+
 void host_attr_force_memory(bool on) {
     g_force_memory = on;
 }

@@ -19,6 +19,8 @@ bool host_init_attr(int fd, const struct stat& st, uint8_t attr);
 void host_dos_time(time_t when, uint16_t& date, uint16_t& time);
 time_t host_time_from_dos(uint16_t date, uint16_t time);
 
+// Attributes of some files are kept in memory (none of them are stored with the file).
+bool host_attr_in_memory();
 // Forget the in-memory attributes (a new run).
 void host_attr_reset();
 // Tests: behave as on a file system without extended attributes.

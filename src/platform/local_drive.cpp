@@ -1,8 +1,10 @@
 #include "platform/local_drive.h"
 
 #include "platform/dos_name.h"
+#include "platform/dos_state.h"
 #include "platform/host_attr.h"
 #include "platform/host_beneath.h"
+#include "platform/write_behind.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,6 +60,7 @@ LocalDrive::LocalDrive(const DriveProfile& p) : Drive(p) {
 }
 
 LocalDrive::~LocalDrive() {
+    if (root_fd_ >= 0) write_behind_finish(root_fd_);
     names_.reset();
     if (root_fd_ >= 0) close(root_fd_);
 }
@@ -143,6 +146,13 @@ bool LocalDrive::descend(std::string& dir, const std::string& name) {
 DosError LocalDrive::locate(const std::string& path, Place& place) {
     place = Place{};
     if (root_fd_ < 0) return DosError::PathNotFound;
+    // A file written behind is seen through the host once it is there.
+    if (!open_later_.empty()) {
+        auto open = open_later_.find(path);
+        if (open != open_later_.end()) make_now(*open->second);
+    }
+    if ((!queued_.empty() && queued_.count(path)) || write_behind_failed())
+        if (!settle()) return DosError::FailedCritical;
     names_->sync();
     if (path.size() <= 1) {
         place.is_root = place.exists = true;
@@ -193,6 +203,7 @@ DosError LocalDrive::find(const std::string& path, DriveEntry& entry) {
 
 DosError LocalDrive::list(const std::string& dir, std::vector<DriveEntry>& entries) {
     entries.clear();
+    if (!settle()) return DosError::FailedCritical;
     Place place;
     DosError e = locate(dir, place);
     if (e != DosError::None) return e;
@@ -269,6 +280,7 @@ DosError LocalDrive::create(const std::string& path, uint8_t attr, bool must_be_
     } else {
         fd = beneath_open(root_fd_, place.rel(), O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd < 0) return errno == EEXIST ? DosError::AccessDenied : DosError::PathNotFound;
+        proven_dirs_.insert(place.parent_rel);
     }
     struct stat st {};
     const uint8_t wanted = static_cast<uint8_t>((attr & 0x07) | kAttrArchive);
@@ -294,6 +306,8 @@ DosError LocalDrive::remove(const std::string& path) {
 }
 
 DosError LocalDrive::move(const std::string& from, const std::string& to, bool replace) {
+    // A directory moved takes the files queued below it along.
+    if (!settle()) return DosError::FailedCritical;
     Place a, b;
     DosError e = locate(from, a);
     if (e != DosError::None) return e;
@@ -336,6 +350,7 @@ DosError LocalDrive::make_dir(const std::string& path) {
 }
 
 DosError LocalDrive::remove_dir(const std::string& path) {
+    if (!settle()) return DosError::FailedCritical;
     Place place;
     DosError e = locate(path, place);
     if (e != DosError::None) return e;
@@ -373,6 +388,7 @@ DosError LocalDrive::set_attr(const std::string& path, uint8_t attr) {
 }
 
 void LocalDrive::space(uint64_t& total, uint64_t& free) {
+    if (free_ < 0) settle(); // the host counts the queued files only once they are written
     struct statvfs vfs {};
     total = free = 0;
     if (root_fd_ >= 0 && fstatvfs(root_fd_, &vfs) == 0) {
@@ -400,8 +416,93 @@ void LocalDrive::charge(int64_t bytes) {
 }
 
 std::string LocalDrive::host_path(const std::string& path) {
+    settle(); // a program started there sees every file
     Place place;
     if (locate(path, place) != DosError::None || !place.exists) return "";
     if (!S_ISDIR(place.st.st_mode) && !S_ISREG(place.st.st_mode)) return "";
     return place.is_root ? profile().host_dir : profile().host_dir + "/" + place.rel();
+}
+
+bool LocalDrive::settle() {
+    if (queued_.empty() && !write_behind_failed()) return true;
+    queued_.clear();
+    uint8_t drive = 0;
+    if (write_behind_settle(drive)) return true;
+    dos_critical(drive, kCritWriteFault, kCritWrite | kCritAreaData);
+    return false;
+}
+
+// A host disk close to full is written to at once, so that it says so where the program expects it.
+bool LocalDrive::room_for(size_t bytes) {
+    constexpr int64_t kMargin = 64 << 20, kBlock = 4096;
+    const int64_t need = (static_cast<int64_t>(bytes) + 2 * kBlock - 1) / kBlock * kBlock;
+    if (room_ < need) {
+        settle();
+        struct statvfs vfs {};
+        room_ =
+            fstatvfs(root_fd_, &vfs) == 0 ? static_cast<int64_t>(vfs.f_bavail) * vfs.f_frsize - kMargin : 0;
+        // At most a queue's worth before the next look.
+        room_ = std::min<int64_t>(room_, 4 * static_cast<int64_t>(kWriteBehindQueue));
+    }
+    if (room_ < need) return false;
+    room_ -= need;
+    return true;
+}
+
+bool LocalDrive::create_later(const std::string& path, uint8_t attr, LaterFile& later) {
+    if (profile().kind != DriveKind::Fixed || !writable_mapping() || (attr & 0x07) || root_fd_ < 0)
+        return false;
+    if (host_attr_in_memory()) return false; // a reused inode may carry remembered bits
+    Place place;
+    if (locate(path, place) != DosError::None || place.exists || place.is_root) return false;
+    if (!names_->cached(place.parent_rel) || !proven_dirs_.count(place.parent_rel)) return false;
+    later.dos_path = path;
+    later.rel = place.rel();
+    later.data.clear();
+    later.pos = 0;
+    later.fd = -1;
+    open_later_[path] = &later;
+    return true;
+}
+
+bool LocalDrive::close_later(LaterFile& later, bool time_set, time_t when, bool must) {
+    if (later.fd >= 0) return false;
+    if (!must && (host_attr_in_memory() || !room_for(later.data.size()))) return false;
+    open_later_.erase(later.dos_path);
+    WriteJob job;
+    job.root_fd = root_fd_;
+    job.rel = std::move(later.rel);
+    job.data = std::move(later.data);
+    job.time_set = time_set;
+    job.when = when;
+    job.drive = index_;
+    job.dos_path = std::string(1, static_cast<char>('A' + job.drive)) + ":" + later.dos_path;
+    queued_.insert(later.dos_path);
+    write_behind_submit(std::move(job));
+    return true;
+}
+
+DosError LocalDrive::make_now(LaterFile& later) {
+    if (later.fd >= 0) return DosError::None;
+    open_later_.erase(later.dos_path);
+    if (!settle()) return DosError::FailedCritical;
+    int fd = beneath_open(root_fd_, later.rel, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) return DosError::AccessDenied;
+    size_t done = 0;
+    while (done < later.data.size()) {
+        ssize_t n = ::write(fd, later.data.data() + done, later.data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0) host_init_attr(fd, st, kAttrArchive);
+    lseek(fd, later.pos, SEEK_SET);
+    proven_dirs_.insert(
+        later.rel.substr(0, later.rel.rfind('/') == std::string::npos ? 0 : later.rel.rfind('/')));
+    const bool whole = done == later.data.size();
+    later.data = std::vector<char>();
+    later.fd = fd;
+    // A host disk that took less than the data the program was told was written: the drive has failed.
+    return whole ? DosError::None : DosError::AccessDenied;
 }

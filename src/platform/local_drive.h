@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
 
 class LocalDrive final : public Drive {
   public:
@@ -15,6 +17,8 @@ class LocalDrive final : public Drive {
     ~LocalDrive() override;
 
     bool usable() const { return root_fd_ >= 0; }
+    // The drive's number (0 = A:), for the write faults it raises.
+    void set_index(uint8_t index) { index_ = index; }
 
     DosError find(const std::string& path, DriveEntry& entry) override;
     DosError list(const std::string& dir, std::vector<DriveEntry>& entries) override;
@@ -31,6 +35,9 @@ class LocalDrive final : public Drive {
     int64_t free_limit() override;
     void charge(int64_t bytes) override;
     std::string host_path(const std::string& path) override;
+    bool create_later(const std::string& path, uint8_t attr, LaterFile& later) override;
+    bool close_later(LaterFile& later, bool time_set, time_t when, bool must) override;
+    DosError make_now(LaterFile& later) override;
 
   private:
     // Where a DOS path leads on the host.
@@ -52,8 +59,19 @@ class LocalDrive final : public Drive {
     int open_parent(const Place& place);
     DosError move(const std::string& from, const std::string& to, bool replace);
     bool writable_mapping() const { return !profile().read_only; }
+    // Waits for the files written behind; false, after a write fault, while the host refuses one.
+    bool settle();
+    bool room_for(size_t bytes);
 
     int root_fd_ = -1;
     std::unique_ptr<NameCache> names_;
     int64_t free_ = -1; // enforced free bytes, -1 = not enforced
+    // Write-behind: files open for it, files queued (by DOS path), directories where a file has been
+    // made (so that the host is known to let us), and host bytes that may still be queued before the
+    // host's free space is read again.
+    std::unordered_map<std::string, LaterFile*> open_later_;
+    std::unordered_set<std::string> queued_;
+    std::unordered_set<std::string> proven_dirs_;
+    int64_t room_ = 0;
+    uint8_t index_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include "platform/run_log.h"
+#include "platform/write_behind.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +16,9 @@ void set_exit_trap(bool throw_instead) {
 }
 
 void host_exit(int status) {
-    // Every way out passes here, the key script running out included: the record ends with it.
+    // Every way out passes here, the key script running out included: the record ends with it, and no
+    // file written behind is left in memory.
+    write_behind_finish();
     run_log_line("{\"event\":\"end\",\"status\":" + std::to_string(status) + "}");
     std::fflush(stdout);
     std::fflush(stderr);

@@ -1,0 +1,42 @@
+// Write-behind for new files, as a disk cache's delayed writes: a file the program creates, fills and
+// closes is made on the host by a second thread while the program goes on with the next one. The drive
+// answers every question about such a file as if it were already there, and waits for the thread
+// before anything could see the difference (see LocalDrive). A job the host refuses is kept and
+// tried again; until it is written, the drive's calls fail with a write fault.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+struct WriteJob {
+    int root_fd = -1; // the drive's root directory, open until the drive has drained
+    std::string rel;  // the new file below it, host names joined by '/'
+    std::vector<char> data;
+    bool time_set = false; // the program set the date and time: when
+    time_t when = 0;
+    uint8_t drive = 0;    // 0 = A:, for the write fault
+    std::string dos_path; // "C:\DIR\NAME.EXT", for the last word at exit
+    int error = 0;        // errno of the last try; 0 when written
+};
+
+// Queues a job; waits while too much data is already waiting.
+void write_behind_submit(WriteJob job);
+// Waits until every queued job is done, then tries the failed ones again. True when nothing is left
+// unwritten; otherwise drive is the drive of the first file still refused.
+bool write_behind_settle(uint8_t& drive);
+// A job has failed and not yet been written since: the next settle has work to do.
+bool write_behind_failed();
+// Makes the file of a job here and now: 0, or the errno (and nothing left of the file).
+int write_behind_run(WriteJob& job);
+// At the end of the process (root_fd -1), or of a drive (its root_fd): everything written, and a word on
+// standard error for each file the host still refuses, which is then given up.
+void write_behind_finish(int root_fd = -1);
+
+// Tests: the thread leaves the jobs queued from now on until the next settle.
+void write_behind_pause();
+
+// Data queued at most, and the largest file that is written behind.
+constexpr size_t kWriteBehindQueue = 32u << 20;
+constexpr size_t kWriteBehindFile = 8u << 20;

@@ -1,0 +1,174 @@
+// New files are written to the host behind the program's back; nothing the program asks may tell.
+#include "dos_fixture.h"
+#include "platform/dos_state.h"
+#include "platform/write_behind.h"
+
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint16_t> g_codes; // critical error codes seen, with the drive in the high byte
+
+uint8_t record(uint16_t status_word, uint16_t code, const void*) {
+    g_codes.push_back(static_cast<uint16_t>((status_word & 0xFF) << 8 | code));
+    return 3;
+}
+
+struct DosWriteBehind : DosMachine {
+    void SetUp() override {
+        DosMachine::SetUp();
+        g_codes.clear();
+        dos_set_critical_handler(record);
+        // The first file of a directory is made at once; those after it are written behind.
+        ASSERT_EQ(dos_mkdir("C:\\DIR"), DosError::None);
+        ASSERT_EQ(write_dos("C:\\DIR\\FIRST.TXT", "1"), DosError::None);
+    }
+    std::string host(const std::string& name) { return c.path + "/DIR/" + name; }
+
+    // Creates, fills and closes a file with the thread held, so that it is still queued afterwards.
+    void queue_file(const char* path, const std::string& text, uint16_t date = 0, uint16_t time = 0) {
+        write_behind_pause();
+        DosHandle h = kNoHandle;
+        ASSERT_EQ(dos_create(path, 0, h), DosError::None);
+        uint16_t done = 0;
+        ASSERT_EQ(dos_write(h, text.data(), static_cast<uint16_t>(text.size()), done), DosError::None);
+        ASSERT_EQ(done, text.size());
+        if (date) {
+            ASSERT_EQ(dos_set_ftime(h, date, time), DosError::None);
+        }
+        ASSERT_EQ(dos_close(h), DosError::None);
+    }
+};
+
+constexpr uint16_t kDate = (14 << 9) | (3 << 5) | 9, kTime = (10 << 11) | (30 << 5) | 2; // 9.3.1994 10:30:04
+
+// Every way the program can look at a queued file sees it whole, dated as the program dated it.
+TEST_F(DosWriteBehind, AQueuedFileIsSeenAsWritten) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> look;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"read", [] { return read_dos("C:\\DIR\\NEW.TXT"); }, "hello"},
+        {"find first",
+         [] {
+             DosFindRecord r{};
+             if (dos_find_first("C:\\DIR\\N*.*", 0, r) != DosError::None) return std::string("none");
+             return std::string(r.name) + " " + std::to_string(r.size) + " " + std::to_string(r.date) + " " +
+                    std::to_string(r.time);
+         },
+         "NEW.TXT 5 " + std::to_string(kDate) + " " + std::to_string(kTime)},
+        {"attributes",
+         [] {
+             uint8_t attr = 0;
+             return dos_get_attr("C:\\DIR\\NEW.TXT", attr) == DosError::None ? std::to_string(attr) : "error";
+         },
+         std::to_string(kAttrArchive)},
+        {"create new",
+         [] {
+             DosHandle h = kNoHandle;
+             return std::to_string(static_cast<int>(dos_create_new("C:\\DIR\\NEW.TXT", 0, h)));
+         },
+         std::to_string(static_cast<int>(DosError::FileExists))},
+        {"rename",
+         [] {
+             if (dos_rename("C:\\DIR\\NEW.TXT", "C:\\DIR\\OLD.TXT") != DosError::None)
+                 return std::string("error");
+             return read_dos("C:\\DIR\\OLD.TXT");
+         },
+         "hello"},
+        {"delete",
+         [] {
+             if (dos_delete("C:\\DIR\\NEW.TXT") != DosError::None) return std::string("error");
+             return read_dos("C:\\DIR\\NEW.TXT");
+         },
+         "<error 2>"},
+    };
+    for (const Case& k : cases) {
+        fs::remove(host("NEW.TXT"));
+        fs::remove(host("OLD.TXT"));
+        queue_file("C:\\DIR\\NEW.TXT", "hello", kDate, kTime);
+        EXPECT_FALSE(fs::exists(host("NEW.TXT"))) << k.what << ": written at once";
+        EXPECT_EQ(k.look(), k.expected) << k.what;
+        EXPECT_TRUE(g_codes.empty()) << k.what;
+    }
+    // On the host: the data and the date the program gave.
+    fs::remove(host("NEW.TXT"));
+    queue_file("C:\\DIR\\NEW.TXT", "hello", kDate, kTime);
+    machine_reset();
+    EXPECT_EQ(get(host("NEW.TXT")), "hello");
+    struct stat st {};
+    ASSERT_EQ(stat(host("NEW.TXT").c_str(), &st), 0);
+    struct tm when {};
+    localtime_r(&st.st_mtime, &when);
+    EXPECT_EQ(when.tm_year, 94);
+    EXPECT_EQ(when.tm_hour * 3600 + when.tm_min * 60 + when.tm_sec, 10 * 3600 + 30 * 60 + 4);
+}
+
+// A file still open is made on the host as soon as anything else reaches for it; a large file or a far
+// seek makes it at once; the data is whole either way.
+TEST_F(DosWriteBehind, AnOpenFileIsMadeWhenItMustBe) {
+    DosHandle w = kNoHandle;
+    ASSERT_EQ(dos_create("C:\\DIR\\OPEN.TXT", 0, w), DosError::None);
+    uint16_t done = 0;
+    ASSERT_EQ(dos_write(w, "abc", 3, done), DosError::None);
+    EXPECT_EQ(read_dos("C:\\DIR\\OPEN.TXT"), "abc");
+    ASSERT_EQ(dos_write(w, "def", 3, done), DosError::None);
+    ASSERT_EQ(dos_close(w), DosError::None);
+    EXPECT_EQ(read_dos("C:\\DIR\\OPEN.TXT"), "abcdef");
+
+    ASSERT_EQ(dos_create("C:\\DIR\\FAR.DAT", 0, w), DosError::None);
+    ASSERT_EQ(dos_write(w, "x", 1, done), DosError::None);
+    uint32_t at = 0;
+    ASSERT_EQ(dos_seek(w, static_cast<int32_t>(kWriteBehindFile) + 10, kSeekSet, at), DosError::None);
+    ASSERT_EQ(dos_write(w, "y", 1, done), DosError::None);
+    EXPECT_TRUE(fs::exists(host("FAR.DAT")));
+    ASSERT_EQ(dos_close(w), DosError::None);
+    EXPECT_EQ(fs::file_size(host("FAR.DAT")), kWriteBehindFile + 11);
+
+    // Seeking back and over-writing, and a zero-byte write that cuts the file, in memory.
+    ASSERT_EQ(dos_create("C:\\DIR\\CUT.TXT", 0, w), DosError::None);
+    ASSERT_EQ(dos_write(w, "123456", 6, done), DosError::None);
+    ASSERT_EQ(dos_seek(w, 1, kSeekSet, at), DosError::None);
+    ASSERT_EQ(dos_write(w, "ab", 2, done), DosError::None);
+    ASSERT_EQ(dos_write(w, "", 0, done), DosError::None);
+    ASSERT_EQ(dos_seek(w, 0, kSeekEnd, at), DosError::None);
+    EXPECT_EQ(at, 3u);
+    ASSERT_EQ(dos_close(w), DosError::None);
+    EXPECT_EQ(read_dos("C:\\DIR\\CUT.TXT"), "1ab");
+}
+
+// A file the host refuses is not lost: the drive's calls fail with a write fault until it is written,
+// and at the end a file still refused is named on standard error.
+TEST_F(DosWriteBehind, AFileTheHostRefusesIsTriedAgainOrNamed) {
+    queue_file("C:\\DIR\\LOST.TXT", "data");
+    fs::rename(c.path + "/DIR", c.path + "/AWAY");
+    put(c.path + "/DIR", "a file where the folder was");
+    EXPECT_EQ(read_dos("C:\\DIR\\LOST.TXT"), "<error 83>");
+    EXPECT_EQ(read_dos("C:\\OTHER.TXT"), "<error 83>"); // the drive has failed until the file is written
+    ASSERT_FALSE(g_codes.empty());
+    EXPECT_EQ(g_codes.back(), (2 << 8) | kCritWriteFault);
+
+    fs::remove(c.path + "/DIR");
+    fs::rename(c.path + "/AWAY", c.path + "/DIR");
+    EXPECT_EQ(read_dos("C:\\DIR\\LOST.TXT"), "data");
+
+    queue_file("C:\\DIR\\GONE.TXT", "data");
+    fs::rename(c.path + "/DIR", c.path + "/AWAY");
+    put(c.path + "/DIR", "");
+    testing::internal::CaptureStderr();
+    write_behind_finish();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The disk cache could not write C:\\DIR\\GONE.TXT: Not a directory.\n");
+    fs::remove(c.path + "/DIR");
+    fs::rename(c.path + "/AWAY", c.path + "/DIR");
+    EXPECT_EQ(read_dos("C:\\DIR\\FIRST.TXT"), "1"); // given up: the drive works again
+}
+
+} // namespace
