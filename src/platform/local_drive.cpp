@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -280,7 +281,6 @@ DosError LocalDrive::create(const std::string& path, uint8_t attr, bool must_be_
     } else {
         fd = beneath_open(root_fd_, place.rel(), O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd < 0) return errno == EEXIST ? DosError::AccessDenied : DosError::PathNotFound;
-        proven_dirs_.insert(place.parent_rel);
     }
     struct stat st {};
     const uint8_t wanted = static_cast<uint8_t>((attr & 0x07) | kAttrArchive);
@@ -432,20 +432,35 @@ bool LocalDrive::settle() {
     return false;
 }
 
-// A host disk close to full is written to at once, so that it says so where the program expects it.
+// A host disk close to full, in bytes or in files, is written to at once, so that it says so where the
+// program expects it.
 bool LocalDrive::room_for(size_t bytes) {
-    constexpr int64_t kMargin = 64 << 20, kBlock = 4096;
+    constexpr int64_t kMargin = 64 << 20, kBlock = 4096, kFilesMargin = 1024;
     const int64_t need = (static_cast<int64_t>(bytes) + 2 * kBlock - 1) / kBlock * kBlock;
-    if (room_ < need) {
+    if (room_ < need || files_room_ < 1) {
         settle();
         struct statvfs vfs {};
-        room_ =
-            fstatvfs(root_fd_, &vfs) == 0 ? static_cast<int64_t>(vfs.f_bavail) * vfs.f_frsize - kMargin : 0;
-        // At most a queue's worth before the next look.
+        room_ = files_room_ = 0;
+        if (fstatvfs(root_fd_, &vfs) == 0) {
+            room_ = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize) - kMargin;
+            // Some file systems count no files at all: they never run out of them.
+            files_room_ = vfs.f_files == 0 ? INT64_MAX : static_cast<int64_t>(vfs.f_favail) - kFilesMargin;
+        }
+        // At most a few queues' worth before the next look.
         room_ = std::min<int64_t>(room_, 4 * static_cast<int64_t>(kWriteBehindQueue));
     }
-    if (room_ < need) return false;
+    if (room_ < need || files_room_ < 1) return false;
     room_ -= need;
+    --files_room_;
+    return true;
+}
+
+// The host lets us make files in a cached directory: asked once, and remembered while it says yes.
+bool LocalDrive::may_write_in(const std::string& dir_rel) {
+    if (writable_dirs_.count(dir_rel)) return true;
+    const NameCache::Dir* dir = names_->dir(dir_rel);
+    if (!dir || faccessat(dir->fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
+    writable_dirs_.insert(dir_rel);
     return true;
 }
 
@@ -455,10 +470,14 @@ bool LocalDrive::create_later(const std::string& path, uint8_t attr, LaterFile& 
     if (host_attr_in_memory()) return false; // a reused inode may carry remembered bits
     Place place;
     if (locate(path, place) != DosError::None || place.exists || place.is_root) return false;
-    if (!names_->cached(place.parent_rel) || !proven_dirs_.count(place.parent_rel)) return false;
+    if (!names_->cached(place.parent_rel) || !may_write_in(place.parent_rel)) return false;
+    // The host has an entry under that name that the drive does not show (a link leading out of the
+    // drive, say): the host's own answer to the create is the one to give.
+    const NameCache::Dir* dir = names_->dir(place.parent_rel);
+    if (!dir || dir->names.count(place.host_name)) return false;
     later.dos_path = path;
     later.rel = place.rel();
-    later.data.clear();
+    later.data = write_behind_buffer();
     later.pos = 0;
     later.fd = -1;
     open_later_[path] = &later;
@@ -498,8 +517,6 @@ DosError LocalDrive::make_now(LaterFile& later) {
     struct stat st {};
     if (fstat(fd, &st) == 0) host_init_attr(fd, st, kAttrArchive);
     lseek(fd, later.pos, SEEK_SET);
-    proven_dirs_.insert(
-        later.rel.substr(0, later.rel.rfind('/') == std::string::npos ? 0 : later.rel.rfind('/')));
     const bool whole = done == later.data.size();
     later.data = std::vector<char>();
     later.fd = fd;

@@ -62,16 +62,16 @@ class LocalDrive final : public Drive {
     // Waits for the files written behind; false, after a write fault, while the host refuses one.
     bool settle();
     bool room_for(size_t bytes);
+    bool may_write_in(const std::string& dir_rel);
 
     int root_fd_ = -1;
     std::unique_ptr<NameCache> names_;
     int64_t free_ = -1; // enforced free bytes, -1 = not enforced
-    // Write-behind: files open for it, files queued (by DOS path), directories where a file has been
-    // made (so that the host is known to let us), and host bytes that may still be queued before the
-    // host's free space is read again.
+    // Write-behind: files open for it, files queued (by DOS path), directories the host lets us write
+    // in, and host bytes and files that may still be queued before the host's free space is read again.
     std::unordered_map<std::string, LaterFile*> open_later_;
     std::unordered_set<std::string> queued_;
-    std::unordered_set<std::string> proven_dirs_;
-    int64_t room_ = 0;
+    std::unordered_set<std::string> writable_dirs_;
+    int64_t room_ = 0, files_room_ = 0;
     uint8_t index_ = 0;
 };

@@ -32,7 +32,16 @@ struct Queue {
     int waiting = 0;     // program calls waiting on done
     std::vector<WriteJob> failed;
     std::atomic<bool> any_failed{false};
+    std::vector<std::vector<char>> spare; // buffers of written jobs, for the next files
+    size_t spare_bytes = 0;
 };
+
+// A few buffers are kept, so that the next files need neither fresh pages nor a copy as they grow.
+constexpr size_t kSpareBytes = 32u << 20;
+constexpr size_t kSpareLeast = 16u << 10;
+// The thread is woken for a few files at a time; a settle wakes it whatever is queued.
+constexpr size_t kWakeJobs = 4;
+constexpr size_t kWakeBytes = 512u << 10;
 
 // Never destroyed: the thread may still wait on it while the process ends.
 Queue& queue() {
@@ -60,8 +69,15 @@ void work(Queue& q) {
             bytes += job.data.size();
             if (write_behind_run(job) != 0) refused.push_back(std::move(job));
         }
-        batch.clear();
         hold.lock();
+        for (WriteJob& job : batch) {
+            const size_t room = job.data.capacity();
+            if (room < kSpareLeast || room > kWriteBehindFile || q.spare_bytes + room > kSpareBytes) continue;
+            job.data.clear();
+            q.spare_bytes += room;
+            q.spare.push_back(std::move(job.data));
+        }
+        batch.clear();
         q.bytes -= bytes;
         for (WriteJob& job : refused) q.failed.push_back(std::move(job));
         if (!refused.empty()) q.any_failed = true;
@@ -70,10 +86,8 @@ void work(Queue& q) {
 }
 
 void drain(Queue& q, std::unique_lock<std::mutex>& hold) {
-    if (q.paused) {
-        q.paused = false;
-        q.work.notify_one();
-    }
+    q.paused = false;
+    if (q.sleeping) q.work.notify_one();
     ++q.waiting;
     while (!q.jobs.empty() || q.running) q.done.wait(hold);
     --q.waiting;
@@ -144,7 +158,19 @@ void write_behind_submit(WriteJob job) {
     --q.waiting;
     q.bytes += job.data.size();
     q.jobs.push_back(std::move(job));
-    if (q.sleeping) q.work.notify_one();
+    const bool wake = q.sleeping && (q.jobs.size() >= kWakeJobs || q.bytes >= kWakeBytes);
+    hold.unlock();
+    if (wake) q.work.notify_one();
+}
+
+std::vector<char> write_behind_buffer() {
+    Queue& q = queue();
+    std::unique_lock<std::mutex> hold(q.lock);
+    if (q.spare.empty()) return {};
+    std::vector<char> buffer = std::move(q.spare.back());
+    q.spare.pop_back();
+    q.spare_bytes -= buffer.capacity();
+    return buffer;
 }
 
 bool write_behind_failed() {

@@ -23,6 +23,8 @@ struct WriteJob {
 
 // Queues a job; waits while too much data is already waiting.
 void write_behind_submit(WriteJob job);
+// An empty buffer for the data of a new file, with room left by an earlier one when there is.
+std::vector<char> write_behind_buffer();
 // Waits until every queued job is done, then tries the failed ones again. True when nothing is left
 // unwritten; otherwise drive is the drive of the first file still refused.
 bool write_behind_settle(uint8_t& drive);

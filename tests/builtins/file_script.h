@@ -4,6 +4,7 @@
 #pragma once
 
 #include "builtin_script.h"
+#include "platform/write_behind.h"
 #include "runtime/critical_error.h"
 
 #include <filesystem>
@@ -31,6 +32,7 @@ class FileScript : public BuiltinScript {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
     }
     std::string get(const std::string& relative) {
+        write_behind_finish(); // the files written behind are on the host first
         std::ifstream in(dir.sub(relative), std::ios::binary);
         if (!in) return "<none>";
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -5,6 +5,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/temp_dir.h"
+#include "platform/write_behind.h"
 #include "runtime/critical_error.h"
 #include "ui/ui_capture.h"
 
@@ -45,6 +46,7 @@ struct FilesTest : ::testing::Test {
         std::ofstream(p, std::ios::binary) << content;
     }
     std::string host_read(const std::string& relative) {
+        write_behind_finish(); // the files written behind are on the host first
         std::ifstream in(dir.sub(relative), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }

@@ -3,6 +3,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/write_behind.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ struct DosMachine : ::testing::Test {
 
     static void put(const std::string& host, const std::string& text) { std::ofstream(host) << text; }
     static std::string get(const std::string& host) {
+        write_behind_finish(); // the files written behind are on the host first
         std::ifstream in(host);
         std::stringstream all;
         all << in.rdbuf();

@@ -24,7 +24,6 @@ struct DosWriteBehind : DosMachine {
         DosMachine::SetUp();
         g_codes.clear();
         dos_set_critical_handler(record);
-        // The first file of a directory is made at once; those after it are written behind.
         ASSERT_EQ(dos_mkdir("C:\\DIR"), DosError::None);
         ASSERT_EQ(write_dos("C:\\DIR\\FIRST.TXT", "1"), DosError::None);
     }
