@@ -28,7 +28,7 @@ std::string fd_path(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-bool read_stored(int fd, const struct stat& st, uint8_t& bits) {
+bool read_stored(const std::string& path, bool follow, const struct stat& st, uint8_t& bits) {
     auto it = memory_attrs().find({st.st_dev, st.st_ino});
     if (it != memory_attrs().end()) {
         bits = it->second;
@@ -36,7 +36,8 @@ bool read_stored(int fd, const struct stat& st, uint8_t& bits) {
     }
     char value[16];
     if (g_force_memory) return false;
-    ssize_t n = getxattr(fd_path(fd).c_str(), kXattr, value, sizeof value - 1);
+    ssize_t n = follow ? getxattr(path.c_str(), kXattr, value, sizeof value - 1)
+                       : lgetxattr(path.c_str(), kXattr, value, sizeof value - 1);
     if (n <= 0) return false;
     value[n] = 0;
     char* end = nullptr;
@@ -46,15 +47,26 @@ bool read_stored(int fd, const struct stat& st, uint8_t& bits) {
     return true;
 }
 
-} // namespace
-
-uint8_t host_get_attr(int fd, const struct stat& st) {
-    uint8_t attr = 0;
-    bool dir = S_ISDIR(st.st_mode);
-    if (!read_stored(fd, st, attr)) attr = dir ? 0 : kAttrArchive; // never backed up
+uint8_t attr_from(bool stored, uint8_t bits, const struct stat& st) {
+    const bool dir = S_ISDIR(st.st_mode);
+    uint8_t attr = stored ? bits : dir ? 0 : kAttrArchive; // never backed up
     if (dir) attr |= kAttrDirectory;
     if (!(st.st_mode & S_IWUSR)) attr |= kAttrReadOnly;
     return attr;
+}
+
+} // namespace
+
+uint8_t host_get_attr(int fd, const struct stat& st) {
+    uint8_t bits = 0;
+    const bool stored = read_stored(fd_path(fd), true, st, bits);
+    return attr_from(stored, bits, st);
+}
+
+uint8_t host_get_attr_in(int dir_fd, const std::string& name, const struct stat& st) {
+    uint8_t bits = 0;
+    const bool stored = read_stored(fd_path(dir_fd) + "/" + name, false, st, bits);
+    return attr_from(stored, bits, st);
 }
 
 bool host_set_attr(int fd, const struct stat& st, uint8_t attr) {
@@ -105,6 +117,11 @@ void host_dos_time(time_t when, uint16_t& date, uint16_t& time) {
 }
 
 time_t host_time_from_dos(uint16_t date, uint16_t time) {
+    // The library's members mostly share a few dates; the time zone is read again on every conversion.
+    static uint32_t last_stamp = 0;
+    static time_t last_when = 0;
+    const uint32_t stamp = static_cast<uint32_t>(date) << 16 | time;
+    if (stamp == last_stamp && last_stamp != 0) return last_when;
     struct tm t {};
     t.tm_year = (date >> 9) + 80;
     t.tm_mon = ((date >> 5) & 15) - 1;
@@ -113,7 +130,9 @@ time_t host_time_from_dos(uint16_t date, uint16_t time) {
     t.tm_min = (time >> 5) & 63;
     t.tm_sec = (time & 31) * 2;
     t.tm_isdst = -1;
-    return mktime(&t);
+    last_when = mktime(&t);
+    last_stamp = stamp;
+    return last_when;
 }
 
 void host_attr_reset() {

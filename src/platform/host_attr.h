@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <sys/stat.h>
 
 // fd may be an O_PATH descriptor of the file or directory.
 uint8_t host_get_attr(int fd, const struct stat& st);
+// The same for the entry name (no link) of the directory dir_fd, read without opening it.
+uint8_t host_get_attr_in(int dir_fd, const std::string& name, const struct stat& st);
 // Sets the attribute byte (directory and volume bits are ignored); false with errno when the host
 // refuses the permission change.
 bool host_set_attr(int fd, const struct stat& st, uint8_t attr);

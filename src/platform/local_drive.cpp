@@ -39,9 +39,10 @@ bool read_names(int root_fd, const std::string& rel, std::vector<std::string>& n
 
 struct Fd {
     int fd;
-    explicit Fd(int f) : fd(f) {}
+    bool owned = true; // false: the name cache's, borrowed
+    explicit Fd(int f, bool own = true) : fd(f), owned(own) {}
     ~Fd() {
-        if (fd >= 0) close(fd);
+        if (fd >= 0 && owned) close(fd);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -73,7 +74,7 @@ bool LocalDrive::stat_rel(const std::string& rel, struct stat& st) {
 
 // The upper-case spelling wins when the host has several spellings of one DOS name.
 bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std::string& host,
-                        struct stat& st) {
+                        struct stat& st, bool* direct) {
     if (dir_rel.empty() && !profile().alias_dos.empty() && name == profile().alias_dos) {
         host = profile().alias_host;
         return stat_rel(host, st);
@@ -84,6 +85,7 @@ bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std
         for (const std::string& candidate : it->second)
             if (stat_in(*dir, dir_rel, candidate, st)) {
                 host = candidate;
+                if (direct) *direct = !S_ISLNK(st.st_mode) && !followed_;
                 return true;
             }
         return false;
@@ -108,8 +110,11 @@ bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std
 // beneath_open as before.
 bool LocalDrive::stat_in(const NameCache::Dir& dir, const std::string& dir_rel, const std::string& host,
                          struct stat& st) {
+    followed_ = false;
     if (fstatat(dir.fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    return !S_ISLNK(st.st_mode) || stat_rel(join(dir_rel, host), st);
+    if (!S_ISLNK(st.st_mode)) return true;
+    followed_ = true;
+    return stat_rel(join(dir_rel, host), st);
 }
 
 // A directory on the way, whose host path is then appended to dir; a cached one needs no question to
@@ -170,7 +175,7 @@ DosError LocalDrive::locate(const std::string& path, Place& place) {
         if (!descend(dir, part)) return DosError::PathNotFound;
     }
     part.assign(names, start, std::string_view::npos);
-    place.exists = lookup(dir, part, place.host_name, place.st);
+    place.exists = lookup(dir, part, place.host_name, place.st, &place.direct);
     if (!place.exists) {
         place.host_name = part;
         struct stat st {};
@@ -193,13 +198,34 @@ bool LocalDrive::entry_of(const std::string& rel, const std::string& name, const
     return true;
 }
 
+// The attributes of a located entry: read through its cached directory when it is no link, without a
+// walk from the root.
+uint8_t LocalDrive::attr_of(const Place& place, bool& ok) {
+    ok = true;
+    if (place.direct) {
+        if (const NameCache::Dir* dir = names_->dir(place.parent_rel))
+            return host_get_attr_in(dir->fd, place.host_name, place.st);
+    }
+    Fd fd(beneath_open(root_fd_, place.rel(), O_PATH));
+    ok = fd.fd >= 0;
+    return ok ? host_get_attr(fd.fd, place.st) : 0;
+}
+
 DosError LocalDrive::find(const std::string& path, DriveEntry& entry) {
     Place place;
     DosError e = locate(path, place);
     if (e != DosError::None) return e;
     if (place.is_root || !place.exists) return DosError::FileNotFound;
-    std::string dos = path.substr(path.rfind('\\') + 1);
-    return entry_of(place.rel(), dos, place.st, entry) ? DosError::None : DosError::FileNotFound;
+    bool ok = false;
+    const uint8_t attr = attr_of(place, ok);
+    if (!ok) return DosError::FileNotFound;
+    std::memset(&entry, 0, sizeof entry);
+    std::strncpy(entry.name, path.c_str() + path.rfind('\\') + 1, sizeof entry.name - 1);
+    entry.attr = attr;
+    host_dos_time(place.st.st_mtime, entry.date, entry.time);
+    entry.size =
+        S_ISDIR(place.st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(place.st.st_size, 0xFFFFFFFF));
+    return DosError::None;
 }
 
 DosError LocalDrive::list(const std::string& dir, std::vector<DriveEntry>& entries) {
@@ -288,7 +314,11 @@ DosError LocalDrive::create(const std::string& path, uint8_t attr, bool must_be_
     return DosError::None;
 }
 
-int LocalDrive::open_parent(const Place& place) {
+// The directory holding a located entry: the name cache's own descriptor when it has one.
+int LocalDrive::open_parent(const Place& place, bool& owned) {
+    owned = false;
+    if (const NameCache::Dir* dir = names_->dir(place.parent_rel)) return dir->fd;
+    owned = true;
     return beneath_open(root_fd_, place.parent_rel, O_PATH | O_DIRECTORY);
 }
 
@@ -299,7 +329,9 @@ DosError LocalDrive::remove(const std::string& path) {
     if (!place.exists || place.is_root) return DosError::FileNotFound;
     if (!writable_mapping() || S_ISDIR(place.st.st_mode) || !(place.st.st_mode & S_IWUSR))
         return DosError::AccessDenied;
-    Fd parent(open_parent(place));
+    bool owned = true;
+    const int parent_dir = open_parent(place, owned);
+    Fd parent(parent_dir, owned);
     if (parent.fd < 0 || unlinkat(parent.fd, place.host_name.c_str(), 0) != 0) return DosError::AccessDenied;
     charge(-static_cast<int64_t>(place.st.st_size));
     return DosError::None;
@@ -323,7 +355,11 @@ DosError LocalDrive::move(const std::string& from, const std::string& to, bool r
     }
     // DOS renames a directory only in place; it never moves one.
     if (S_ISDIR(a.st.st_mode) && a.parent_rel != b.parent_rel) return DosError::AccessDenied;
-    Fd pa(open_parent(a)), pb(open_parent(b));
+    bool owned_a = true, owned_b = true;
+    const int dir_a = open_parent(a, owned_a);
+    Fd pa(dir_a, owned_a);
+    const int dir_b = open_parent(b, owned_b);
+    Fd pb(dir_b, owned_b);
     if (pa.fd < 0 || pb.fd < 0) return DosError::PathNotFound;
     if (renameat(pa.fd, a.host_name.c_str(), pb.fd, b.host_name.c_str()) != 0) return DosError::AccessDenied;
     if (b.exists) charge(-static_cast<int64_t>(b.st.st_size));
@@ -343,7 +379,9 @@ DosError LocalDrive::make_dir(const std::string& path) {
     DosError e = locate(path, place);
     if (e != DosError::None) return e;
     if (place.exists || !writable_mapping()) return DosError::AccessDenied;
-    Fd parent(open_parent(place));
+    bool owned = true;
+    const int parent_dir = open_parent(place, owned);
+    Fd parent(parent_dir, owned);
     if (parent.fd < 0 || mkdirat(parent.fd, place.host_name.c_str(), 0777) != 0)
         return DosError::AccessDenied;
     return DosError::None;
@@ -356,7 +394,9 @@ DosError LocalDrive::remove_dir(const std::string& path) {
     if (e != DosError::None) return e;
     if (!place.exists || !S_ISDIR(place.st.st_mode)) return DosError::PathNotFound;
     if (place.is_root || !writable_mapping()) return DosError::AccessDenied;
-    Fd parent(open_parent(place));
+    bool owned = true;
+    const int parent_dir = open_parent(place, owned);
+    Fd parent(parent_dir, owned);
     // Not empty (hidden host entries count too): DOS says access denied.
     if (parent.fd < 0 || unlinkat(parent.fd, place.host_name.c_str(), AT_REMOVEDIR) != 0)
         return DosError::AccessDenied;
@@ -368,10 +408,9 @@ DosError LocalDrive::get_attr(const std::string& path, uint8_t& attr) {
     DosError e = locate(path, place);
     if (e != DosError::None) return e;
     if (!place.exists || place.is_root) return DosError::FileNotFound;
-    Fd fd(beneath_open(root_fd_, place.rel(), O_PATH));
-    if (fd.fd < 0) return DosError::FileNotFound;
-    attr = host_get_attr(fd.fd, place.st);
-    return DosError::None;
+    bool ok = false;
+    attr = attr_of(place, ok);
+    return ok ? DosError::None : DosError::FileNotFound;
 }
 
 DosError LocalDrive::set_attr(const std::string& path, uint8_t attr) {

@@ -46,17 +46,20 @@ class LocalDrive final : public Drive {
         std::string host_name;  // the host entry, or the upper-case name to create
         bool exists = false;
         bool is_root = false;
+        bool direct = false; // found in a cached directory, and no link
         struct stat st {};
         std::string rel() const { return parent_rel.empty() ? host_name : parent_rel + "/" + host_name; }
     };
     DosError locate(const std::string& path, Place& place);
-    bool lookup(const std::string& dir_rel, const std::string& name, std::string& host, struct stat& st);
+    bool lookup(const std::string& dir_rel, const std::string& name, std::string& host, struct stat& st,
+                bool* direct = nullptr);
+    uint8_t attr_of(const Place& place, bool& ok);
     bool descend(std::string& dir, const std::string& name);
     bool stat_in(const NameCache::Dir& dir, const std::string& dir_rel, const std::string& host,
                  struct stat& st);
     bool stat_rel(const std::string& rel, struct stat& st);
     bool entry_of(const std::string& rel, const std::string& name, const struct stat& st, DriveEntry& entry);
-    int open_parent(const Place& place);
+    int open_parent(const Place& place, bool& owned);
     DosError move(const std::string& from, const std::string& to, bool replace);
     bool writable_mapping() const { return !profile().read_only; }
     // Waits for the files written behind; false, after a write fault, while the host refuses one.
@@ -65,6 +68,7 @@ class LocalDrive final : public Drive {
     bool may_write_in(const std::string& dir_rel);
 
     int root_fd_ = -1;
+    bool followed_ = false; // the last stat_in followed a link
     std::unique_ptr<NameCache> names_;
     int64_t free_ = -1; // enforced free bytes, -1 = not enforced
     // Write-behind: files open for it, files queued (by DOS path), directories the host lets us write

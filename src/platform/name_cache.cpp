@@ -22,9 +22,12 @@ size_t g_most_dirs = 0; // 0: from the descriptor limit
 // program's own files never run short of them.
 size_t most_dirs() {
     if (g_most_dirs) return g_most_dirs;
-    struct rlimit limit {};
-    const rlim_t allowed = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-    return static_cast<size_t>(std::min<rlim_t>(256, allowed / 4));
+    static const size_t most = [] {
+        struct rlimit limit {};
+        const rlim_t allowed = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+        return static_cast<size_t>(std::min<rlim_t>(256, allowed / 4));
+    }();
+    return most;
 }
 
 constexpr uint32_t kWatched =

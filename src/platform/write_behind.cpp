@@ -37,8 +37,7 @@ struct Queue {
 };
 
 // A few buffers are kept, so that the next files need neither fresh pages nor a copy as they grow.
-constexpr size_t kSpareBytes = 32u << 20;
-constexpr size_t kSpareLeast = 16u << 10;
+constexpr size_t kSpareBytes = 64u << 20;
 // The thread is woken for a few files at a time; a settle wakes it whatever is queued.
 constexpr size_t kWakeJobs = 4;
 constexpr size_t kWakeBytes = 512u << 10;
@@ -72,7 +71,7 @@ void work(Queue& q) {
         hold.lock();
         for (WriteJob& job : batch) {
             const size_t room = job.data.capacity();
-            if (room < kSpareLeast || room > kWriteBehindFile || q.spare_bytes + room > kSpareBytes) continue;
+            if (room == 0 || room > kWriteBehindFile || q.spare_bytes + room > kSpareBytes) continue;
             job.data.clear();
             q.spare_bytes += room;
             q.spare.push_back(std::move(job.data));
