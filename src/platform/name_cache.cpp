@@ -25,7 +25,7 @@ size_t most_dirs() {
     static const size_t most = [] {
         struct rlimit limit {};
         const rlim_t allowed = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-        return static_cast<size_t>(std::min<rlim_t>(256, allowed / 4));
+        return static_cast<size_t>(std::min<rlim_t>(1024, allowed / 4));
     }();
     return most;
 }
@@ -96,7 +96,9 @@ void NameCache::limit_dirs(size_t most) {
 }
 
 NameCache::~NameCache() {
-    drop_all();
+    // Closing the notification descriptor ends every watch at once; one by one each waits on the kernel.
+    for (auto& [rel, d] : dirs_)
+        if (d.fd != root_fd_) close(d.fd);
     if (notify_fd_ >= 0) close(notify_fd_);
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <malloc.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <system_error>
@@ -137,6 +138,10 @@ void write_behind_submit(WriteJob job) {
     Queue& q = queue();
     std::unique_lock<std::mutex> hold(q.lock);
     if (!q.started && !q.no_thread) {
+        // The files' buffers go round between the two threads: kept mapped, so that the next files
+        // fill pages already there instead of fresh ones.
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kWriteBehindFile));
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kWriteBehindQueue));
         try {
             std::thread(work, std::ref(q)).detach();
             q.started = true;
