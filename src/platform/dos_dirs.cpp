@@ -10,9 +10,7 @@
 namespace {
 
 bool is_directory(Drive& drive, const DosPath& path) {
-    if (path.is_root()) return true;
-    DriveEntry entry{};
-    return drive.find(path.path, entry) == DosError::None && (entry.attr & kAttrDirectory);
+    return path.is_root() || drive.is_dir(path.path);
 }
 
 } // namespace

@@ -41,6 +41,11 @@ class Drive {
     // The entry a path names: FileNotFound when the last name is missing (and for the root, which is
     // no entry), PathNotFound when a directory on the way is.
     virtual DosError find(const std::string& path, DriveEntry& entry) = 0;
+    // The path names an existing directory (the root among them); its attributes are not asked for.
+    virtual bool is_dir(const std::string& path) {
+        DriveEntry entry{};
+        return path.size() <= 1 || (find(path, entry) == DosError::None && (entry.attr & kAttrDirectory));
+    }
     // Every visible entry of a directory, "." and ".." first below the root.
     virtual DosError list(const std::string& dir, std::vector<DriveEntry>& entries) = 0;
     // Host file descriptors of opened files; mode is the DOS access mode (0-2).

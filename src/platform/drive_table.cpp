@@ -128,8 +128,7 @@ bool dos_start_directory_exists() {
     Drive* d = drive_get(s.current_drive);
     if (!d) return false;
     const std::string& dir = s.cwd[s.current_drive];
-    DriveEntry entry{};
-    return dir == "\\" || (d->find(dir, entry) == DosError::None && (entry.attr & kAttrDirectory));
+    return dir == "\\" || d->is_dir(dir);
 }
 
 Drive* drive_get(uint8_t index) {

@@ -228,6 +228,11 @@ DosError LocalDrive::find(const std::string& path, DriveEntry& entry) {
     return DosError::None;
 }
 
+bool LocalDrive::is_dir(const std::string& path) {
+    Place place;
+    return locate(path, place) == DosError::None && place.exists && S_ISDIR(place.st.st_mode);
+}
+
 DosError LocalDrive::list(const std::string& dir, std::vector<DriveEntry>& entries) {
     entries.clear();
     if (!settle()) return DosError::FailedCritical;

@@ -21,6 +21,7 @@ class LocalDrive final : public Drive {
     void set_index(uint8_t index) { index_ = index; }
 
     DosError find(const std::string& path, DriveEntry& entry) override;
+    bool is_dir(const std::string& path) override;
     DosError list(const std::string& dir, std::vector<DriveEntry>& entries) override;
     DosError open(const std::string& path, uint8_t mode, int& fd) override;
     DosError create(const std::string& path, uint8_t attr, bool must_be_new, int& fd) override;

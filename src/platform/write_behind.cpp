@@ -38,10 +38,10 @@ struct Queue {
 };
 
 // A few buffers are kept, so that the next files need neither fresh pages nor a copy as they grow.
-constexpr size_t kSpareBytes = 64u << 20;
+constexpr size_t kSpareBytes = 8u << 20;
 // The thread is woken for a few files at a time; a settle wakes it whatever is queued.
-constexpr size_t kWakeJobs = 4;
-constexpr size_t kWakeBytes = 512u << 10;
+constexpr size_t kWakeJobs = 16;
+constexpr size_t kWakeBytes = 1u << 20;
 
 // Never destroyed: the thread may still wait on it while the process ends.
 Queue& queue() {
@@ -66,7 +66,7 @@ void work(Queue& q) {
         size_t bytes = 0;
         std::vector<WriteJob> refused;
         for (WriteJob& job : batch) {
-            bytes += job.data.size();
+            bytes += job.data.capacity();
             if (write_behind_run(job) != 0) refused.push_back(std::move(job));
         }
         hold.lock();
@@ -158,9 +158,9 @@ void write_behind_submit(WriteJob job) {
         return;
     }
     ++q.waiting;
-    while (q.bytes > 0 && q.bytes + job.data.size() > kWriteBehindQueue) q.done.wait(hold);
+    while (q.bytes > 0 && q.bytes + job.data.capacity() > kWriteBehindQueue) q.done.wait(hold);
     --q.waiting;
-    q.bytes += job.data.size();
+    q.bytes += job.data.capacity();
     q.jobs.push_back(std::move(job));
     const bool wake = q.sleeping && (q.jobs.size() >= kWakeJobs || q.bytes >= kWakeBytes);
     hold.unlock();

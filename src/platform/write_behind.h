@@ -39,6 +39,7 @@ void write_behind_finish(int root_fd = -1);
 // Tests: the thread leaves the jobs queued from now on until the next settle.
 void write_behind_pause();
 
-// Data queued at most, and the largest file that is written behind.
-constexpr size_t kWriteBehindQueue = 32u << 20;
+// Memory queued at most (little, so that the same pages serve file after file), and the largest file
+// that is written behind.
+constexpr size_t kWriteBehindQueue = 8u << 20;
 constexpr size_t kWriteBehindFile = 8u << 20;
