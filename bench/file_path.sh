@@ -4,7 +4,8 @@
 #   bench/file_path.sh [BUILD_DIR]   (BUILD_DIR configured with -DPAKVERO_BENCH=ON; default build-bench)
 # Cases: 1,500 small files into one directory against the same over 15; 1,500 small files against
 # bsdtar -xf of a jlha archive; the corpus spread over a directory tree, compressed against bsdtar -xf of
-# a jlha archive and stored against tar -xf; system calls per installed file (strace -c); redlib create's
+# a jlha archive and stored against tar -xf; the corpus's 396 largest files over 237 directories against
+# bsdtar -xf; system calls per installed file (strace -c); redlib create's
 # peak memory (the largest resident set, by GNU time), output size and speed against jlha.
 # Needs hyperfine, strace, GNU time (/usr/bin/time), jlha (jlha-utils), bsdtar (libarchive-tools),
 # tar, python3. RUNS sets the timed runs per command and round (default 10), ROUNDS the rounds (default 3).
@@ -61,18 +62,34 @@ for i, (kind, name) in enumerate(files):
 script(os.path.join(work, 'tree.scr'), tree)
 with open(os.path.join(work, 'tree.list'), 'w') as f:
     f.write('\n'.join(os.path.join(work, 'tree', out.replace('\\', '/')) for _, _, out in tree) + '\n')
-print('small: %d files of 1.5-10 KB, %d bytes; tree: %d files in %d directories, %d bytes' % (
-    len(flat), sum(s for _, s, _ in flat), len(tree),
-    len({o.rsplit('\\', 1)[0] for _, _, o in tree}), sum(s for _, s, _ in tree)))
+
+# The corpus's 396 largest files over 237 directories, one to three a directory.
+big = sorted(files, key=lambda kf: -os.path.getsize(os.path.join(corpus, kf[0], kf[1])))[:396]
+wide = []
+for i, (kind, name) in enumerate(sorted(big)):
+    d = i * 237 // 396
+    rel = '%s/G%02d/S%03d' % (kind.upper()[:8], d // 10, d)
+    os.makedirs(os.path.join(work, 'wide', rel), exist_ok=True)
+    os.link(os.path.join(corpus, kind, name), os.path.join(work, 'wide', rel, name))
+    wide.append((name, os.path.getsize(os.path.join(corpus, kind, name)), rel.replace('/', '\\') + '\\' + name))
+script(os.path.join(work, 'wide.scr'), wide)
+with open(os.path.join(work, 'wide.list'), 'w') as f:
+    f.write('\n'.join(os.path.join(work, 'wide', out.replace('\\', '/')) for _, _, out in wide) + '\n')
+for label, entries in (('tree', tree), ('wide tree', wide)):
+    print('%s: %d files in %d directories, %d bytes' % (label, len(entries),
+          len({o.rsplit('\\', 1)[0] for _, _, o in entries}), sum(s for _, s, _ in entries)))
+print('small: %d files of 1.5-10 KB, %d bytes' % (len(flat), sum(s for _, s, _ in flat)))
 EOF
 
 cd "$WORK"
 "$BIN/redlib" create small.RED small/* 2> /dev/null
 "$BIN/redlib" create tree.RED $(cat tree.list) 2> /dev/null
 "$BIN/redlib" create -s stored.RED $(cat tree.list) 2> /dev/null
+"$BIN/redlib" create wide.RED $(cat wide.list) 2> /dev/null
 (cd small && jlha c2o5q ../small.lzh * > /dev/null)
 (cd tree && jlha c2o5q ../tree.lzh * > /dev/null)
 (cd tree && tar cf ../tree.tar *)
+(cd wide && jlha c2o5q ../wide.lzh * > /dev/null)
 # CASE SCRIPT LIBRARY: the installer of a case, on its own drive A:.
 join() {
     mkdir -p "a-$1"
@@ -83,6 +100,7 @@ join flat flat small
 join spread spread small
 join tree tree tree
 join stored tree stored
+join wide wide wide
 mkdir -p c out
 unset PAKVERO_MACHINE PAKVERO_SCREEN
 export PAKVERO_KEYS=""
@@ -115,6 +133,8 @@ compare "1,500 small files / bsdtar -xf of jlha archive" "<= 0.6" \
     "ours: small files" "$(ours flat)" "bsdtar -xf small.lzh" "$(peer "bsdtar -xf $WORK/small.lzh")"
 compare "corpus tree compressed / bsdtar -xf of jlha archive" "<= 0.6" \
     "ours: corpus tree" "$(ours tree)" "bsdtar -xf tree.lzh" "$(peer "bsdtar -xf $WORK/tree.lzh")"
+compare "largest 396 in 237 directories / bsdtar -xf of jlha" "<= 0.6" \
+    "ours: wide tree" "$(ours wide)" "bsdtar -xf wide.lzh" "$(peer "bsdtar -xf $WORK/wide.lzh")"
 compare "corpus tree stored / tar -xf" "<= 1.3" \
     "ours: stored tree" "$(ours stored)" "tar -xf tree.tar" "$(peer "tar -xf $WORK/tree.tar")"
 

@@ -111,13 +111,7 @@ DosError write_later(OpenFile& f, Drive* drive, const char* in, uint16_t count, 
     if (limit >= 0 && growth > limit) allowed = count - (growth - limit);
     if (allowed <= 0) return DosError::None;
     const size_t end = l.pos + static_cast<size_t>(allowed);
-    if (l.pos == l.data.size()) { // the usual case: appended, without zeroing the room first
-        if (end > l.data.capacity()) l.data.reserve(std::max<size_t>({end, 2 * l.data.capacity(), 16384}));
-        l.data.insert(l.data.end(), in, in + allowed);
-    } else {
-        if (end > l.data.size()) l.data.resize(end);
-        std::memcpy(l.data.data() + l.pos, in, static_cast<size_t>(allowed));
-    }
+    l.data.write(l.pos, in, static_cast<size_t>(allowed));
     l.pos = static_cast<uint32_t>(end);
     done = static_cast<uint16_t>(allowed);
     if (drive && static_cast<int64_t>(end) > size) drive->charge(static_cast<int64_t>(end) - size);

@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/write_behind.h"
 
 #include <cstdint>
 #include <ctime>
@@ -23,7 +24,7 @@ struct DriveEntry {
 struct LaterFile {
     std::string dos_path; // canonical, on the drive
     std::string rel;      // host path below the drive's root
-    std::vector<char> data;
+    LaterData data;
     uint32_t pos = 0;
     int fd = -1;
 };

@@ -521,7 +521,7 @@ bool LocalDrive::create_later(const std::string& path, uint8_t attr, LaterFile& 
     if (!dir || dir->names.count(place.host_name)) return false;
     later.dos_path = path;
     later.rel = place.rel();
-    later.data = write_behind_buffer();
+    later.data = LaterData();
     later.pos = 0;
     later.fd = -1;
     open_later_[path] = &later;
@@ -551,18 +551,11 @@ DosError LocalDrive::make_now(LaterFile& later) {
     if (!settle()) return DosError::FailedCritical;
     int fd = beneath_open(root_fd_, later.rel, O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return DosError::AccessDenied;
-    size_t done = 0;
-    while (done < later.data.size()) {
-        ssize_t n = ::write(fd, later.data.data() + done, later.data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
+    const bool whole = later.data.write_to(fd) == 0;
     struct stat st {};
     if (fstat(fd, &st) == 0) host_init_attr(fd, st, kAttrArchive);
     lseek(fd, later.pos, SEEK_SET);
-    const bool whole = done == later.data.size();
-    later.data = std::vector<char>();
+    later.data.release();
     later.fd = fd;
     // A host disk that took less than the data the program was told was written: the drive has failed.
     return whole ? DosError::None : DosError::AccessDenied;

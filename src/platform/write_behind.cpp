@@ -2,17 +2,19 @@
 
 #include "platform/host_beneath.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <malloc.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -33,12 +35,45 @@ struct Queue {
     int waiting = 0;     // program calls waiting on done
     std::vector<WriteJob> failed;
     std::atomic<bool> any_failed{false};
-    std::vector<std::vector<char>> spare; // buffers of written jobs, for the next files
-    size_t spare_bytes = 0;
 };
 
-// A few buffers are kept, so that the next files need neither fresh pages nor a copy as they grow.
-constexpr size_t kSpareBytes = 8u << 20;
+// Pieces of written files, for the next ones: a few are kept, so that the next files fill pages that
+// are already there. A lock of their own, as the program takes them while the thread writes.
+struct Pieces {
+    std::mutex lock;
+    std::vector<char*> free;
+};
+constexpr size_t kSparePieces = (8u << 20) / LaterData::kPiece;
+
+Pieces& pieces() {
+    static Pieces* p = new Pieces;
+    return *p;
+}
+
+char* take_piece() {
+    Pieces& p = pieces();
+    {
+        std::lock_guard<std::mutex> hold(p.lock);
+        if (!p.free.empty()) {
+            char* piece = p.free.back();
+            p.free.pop_back();
+            return piece;
+        }
+    }
+    return new char[LaterData::kPiece];
+}
+
+void give_pieces(std::vector<char*>& given) {
+    Pieces& p = pieces();
+    std::lock_guard<std::mutex> hold(p.lock);
+    for (char* piece : given) {
+        if (p.free.size() < kSparePieces)
+            p.free.push_back(piece);
+        else
+            delete[] piece;
+    }
+    given.clear();
+}
 // The thread is woken for a few files at a time; a settle wakes it whatever is queued.
 constexpr size_t kWakeJobs = 16;
 constexpr size_t kWakeBytes = 1u << 20;
@@ -66,18 +101,14 @@ void work(Queue& q) {
         size_t bytes = 0;
         std::vector<WriteJob> refused;
         for (WriteJob& job : batch) {
-            bytes += job.data.capacity();
-            if (write_behind_run(job) != 0) refused.push_back(std::move(job));
-        }
-        hold.lock();
-        for (WriteJob& job : batch) {
-            const size_t room = job.data.capacity();
-            if (room == 0 || room > kWriteBehindFile || q.spare_bytes + room > kSpareBytes) continue;
-            job.data.clear();
-            q.spare_bytes += room;
-            q.spare.push_back(std::move(job.data));
+            bytes += job.data.memory();
+            if (write_behind_run(job) != 0)
+                refused.push_back(std::move(job));
+            else
+                job.data.release();
         }
         batch.clear();
+        hold.lock();
         q.bytes -= bytes;
         for (WriteJob& job : refused) q.failed.push_back(std::move(job));
         if (!refused.empty()) q.any_failed = true;
@@ -102,19 +133,7 @@ void at_exit() {
 int write_behind_run(WriteJob& job) {
     int fd = beneath_open(job.root_fd, job.rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return job.error = errno ? errno : EIO;
-    int error = 0;
-    const char* at = job.data.data();
-    size_t left = job.data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        at += n;
-        left -= static_cast<size_t>(n);
-    }
+    int error = job.data.write_to(fd);
     if (!error && job.time_set) {
         struct timespec times[2] = {{job.when, 0}, {job.when, 0}};
         if (futimens(fd, times) != 0) error = errno;
@@ -138,10 +157,6 @@ void write_behind_submit(WriteJob job) {
     Queue& q = queue();
     std::unique_lock<std::mutex> hold(q.lock);
     if (!q.started && !q.no_thread) {
-        // The files' buffers go round between the two threads: kept mapped, so that the next files
-        // fill pages already there instead of fresh ones.
-        mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * kWriteBehindFile));
-        mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kWriteBehindQueue));
         try {
             std::thread(work, std::ref(q)).detach();
             q.started = true;
@@ -158,23 +173,13 @@ void write_behind_submit(WriteJob job) {
         return;
     }
     ++q.waiting;
-    while (q.bytes > 0 && q.bytes + job.data.capacity() > kWriteBehindQueue) q.done.wait(hold);
+    while (q.bytes > 0 && q.bytes + job.data.memory() > kWriteBehindQueue) q.done.wait(hold);
     --q.waiting;
-    q.bytes += job.data.capacity();
+    q.bytes += job.data.memory();
     q.jobs.push_back(std::move(job));
     const bool wake = q.sleeping && (q.jobs.size() >= kWakeJobs || q.bytes >= kWakeBytes);
     hold.unlock();
     if (wake) q.work.notify_one();
-}
-
-std::vector<char> write_behind_buffer() {
-    Queue& q = queue();
-    std::unique_lock<std::mutex> hold(q.lock);
-    if (q.spare.empty()) return {};
-    std::vector<char> buffer = std::move(q.spare.back());
-    q.spare.pop_back();
-    q.spare_bytes -= buffer.capacity();
-    return buffer;
 }
 
 bool write_behind_failed() {
@@ -224,4 +229,81 @@ void write_behind_pause() {
     Queue& q = queue();
     std::unique_lock<std::mutex> hold(q.lock);
     q.paused = true;
+}
+
+LaterData::~LaterData() {
+    release();
+}
+
+LaterData::LaterData(LaterData&& other) noexcept : pieces_(std::move(other.pieces_)), size_(other.size_) {
+    other.pieces_.clear();
+    other.size_ = 0;
+}
+
+LaterData& LaterData::operator=(LaterData&& other) noexcept {
+    if (this != &other) {
+        release();
+        pieces_.swap(other.pieces_);
+        size_ = other.size_;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+void LaterData::write(size_t pos, const char* in, size_t count) {
+    if (pos > size_) resize(pos);
+    const size_t end = pos + count;
+    while (pieces_.size() * kPiece < end) pieces_.push_back(take_piece());
+    while (count > 0) {
+        const size_t at = pos % kPiece, n = std::min(count, kPiece - at);
+        std::memcpy(pieces_[pos / kPiece] + at, in, n);
+        pos += n;
+        in += n;
+        count -= n;
+    }
+    size_ = std::max(size_, end);
+}
+
+void LaterData::resize(size_t size) {
+    while (pieces_.size() * kPiece < size) pieces_.push_back(take_piece());
+    for (size_t pos = size_; pos < size;) { // the gap reads as zeros
+        const size_t at = pos % kPiece, n = std::min(size - pos, kPiece - at);
+        std::memset(pieces_[pos / kPiece] + at, 0, n);
+        pos += n;
+    }
+    size_ = size;
+}
+
+int LaterData::write_to(int fd) const {
+    std::vector<struct iovec> parts;
+    for (size_t i = 0, left = size_; left > 0; ++i) {
+        const size_t n = std::min(left, kPiece);
+        parts.push_back({pieces_[i], n});
+        left -= n;
+    }
+    size_t first = 0;
+    while (first < parts.size()) {
+        const int count = static_cast<int>(std::min<size_t>(parts.size() - first, IOV_MAX));
+        ssize_t n = ::writev(fd, parts.data() + first, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        // A short write goes on from where it stopped.
+        for (size_t done = static_cast<size_t>(n); done > 0;) {
+            struct iovec& part = parts[first];
+            if (done >= part.iov_len) {
+                done -= part.iov_len;
+                ++first;
+            } else {
+                part.iov_base = static_cast<char*>(part.iov_base) + done;
+                part.iov_len -= done;
+                done = 0;
+            }
+        }
+    }
+    return 0;
+}
+
+void LaterData::release() {
+    if (!pieces_.empty()) give_pieces(pieces_);
+    size_ = 0;
 }

@@ -10,10 +10,38 @@
 #include <string>
 #include <vector>
 
+// The data of a file written behind, in pieces of the same size that go round between the program and
+// the thread: memory is reused file after file, and a file grows without being copied.
+class LaterData {
+  public:
+    static constexpr size_t kPiece = 64u << 10;
+    LaterData() = default;
+    ~LaterData();
+    LaterData(LaterData&& other) noexcept;
+    LaterData& operator=(LaterData&& other) noexcept;
+    LaterData(const LaterData&) = delete;
+    LaterData& operator=(const LaterData&) = delete;
+
+    size_t size() const { return size_; }
+    size_t memory() const { return pieces_.size() * kPiece; }
+    // Writes at pos, a gap before it reading as zeros; the end moves past the bytes written.
+    void write(size_t pos, const char* in, size_t count);
+    // Ends the data at size: what lies beyond goes, a gap reads as zeros.
+    void resize(size_t size);
+    // Writes everything to fd: 0, or the errno.
+    int write_to(int fd) const;
+    // Hands the pieces back for the next files.
+    void release();
+
+  private:
+    std::vector<char*> pieces_;
+    size_t size_ = 0;
+};
+
 struct WriteJob {
     int root_fd = -1; // the drive's root directory, open until the drive has drained
     std::string rel;  // the new file below it, host names joined by '/'
-    std::vector<char> data;
+    LaterData data;
     bool time_set = false; // the program set the date and time: when
     time_t when = 0;
     uint8_t drive = 0;    // 0 = A:, for the write fault
@@ -23,8 +51,6 @@ struct WriteJob {
 
 // Queues a job; waits while too much data is already waiting.
 void write_behind_submit(WriteJob job);
-// An empty buffer for the data of a new file, with room left by an earlier one when there is.
-std::vector<char> write_behind_buffer();
 // Waits until every queued job is done, then tries the failed ones again. True when nothing is left
 // unwritten; otherwise drive is the drive of the first file still refused.
 bool write_behind_settle(uint8_t& drive);
