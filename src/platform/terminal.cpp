@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/keydecode.h"
 #include "platform/video.h"
+#include "platform/write_behind.h"
 
 #include <chrono>
 #include <clocale>
@@ -176,6 +177,8 @@ void release_terminal(TerminalState& t) {
 }
 
 void on_crash(int sig) {
+    // Asked to end (not a fault of our own): the files the program has closed still reach the disk.
+    if (sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT) write_behind_flush_on_signal();
     TerminalState& t = tstate();
     if (t.active) {
         t.active = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <sys/uio.h>
 #include <system_error>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +37,7 @@ struct Queue {
     int waiting = 0;     // program calls waiting on done
     std::vector<WriteJob> failed;
     std::atomic<bool> any_failed{false};
+    std::atomic<int> outstanding{0}; // jobs queued or being written, read without the lock
 };
 
 // Pieces of written files, for the next ones: a few are kept, so that the next files fill pages that
@@ -91,7 +94,8 @@ void work(Queue& q) {
             q.running = false;
             if (q.waiting) q.done.notify_all();
             q.sleeping = true;
-            q.work.wait(hold);
+            // Files left queued without a wake are taken soon all the same.
+            q.work.wait_for(hold, std::chrono::milliseconds(20));
             q.sleeping = false;
         }
         std::deque<WriteJob> batch;
@@ -106,6 +110,7 @@ void work(Queue& q) {
                 refused.push_back(std::move(job));
             else
                 job.data.release();
+            q.outstanding.fetch_sub(1);
         }
         batch.clear();
         hold.lock();
@@ -177,6 +182,7 @@ void write_behind_submit(WriteJob job) {
     --q.waiting;
     q.bytes += job.data.memory();
     q.jobs.push_back(std::move(job));
+    q.outstanding.fetch_add(1);
     const bool wake = q.sleeping && (q.jobs.size() >= kWakeJobs || q.bytes >= kWakeBytes);
     hold.unlock();
     if (wake) q.work.notify_one();
@@ -306,4 +312,17 @@ int LaterData::write_to(int fd) const {
 void LaterData::release() {
     if (!pieces_.empty()) give_pieces(pieces_);
     size_ = 0;
+}
+
+void write_behind_flush_on_signal() {
+    Queue& q = queue();
+    struct timespec start {
+    }, now{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const struct timespec pause = {0, 1000000};
+    while (q.outstanding.load() > 0) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec - start.tv_sec >= 2) return;
+        nanosleep(&pause, nullptr);
+    }
 }

@@ -62,6 +62,9 @@ int write_behind_run(WriteJob& job);
 // standard error for each file the host still refuses, which is then given up.
 void write_behind_finish(int root_fd = -1);
 
+// From a handler of a signal that ends the process: waits a little (two seconds at most) for the
+// thread to write what is queued. Only waits, so it is safe there.
+void write_behind_flush_on_signal();
 // Tests: the thread leaves the jobs queued from now on until the next settle.
 void write_behind_pause();
 

@@ -170,4 +170,14 @@ TEST_F(DosWriteBehind, AFileTheHostRefusesIsTriedAgainOrNamed) {
     EXPECT_EQ(read_dos("C:\\DIR\\FIRST.TXT"), "1"); // given up: the drive works again
 }
 
+// A few files closed and then the process asked to end: the handler's wait lets them reach the host, though
+// nothing woke the thread for so few.
+TEST_F(DosWriteBehind, FilesClosedBeforeAnEndingSignalReachTheHost) {
+    for (const char* name : {"C:\\DIR\\ONE.TXT", "C:\\DIR\\TWO.TXT"})
+        ASSERT_EQ(write_dos(name, "data"), DosError::None);
+    write_behind_flush_on_signal();
+    EXPECT_EQ(fs::file_size(host("ONE.TXT")), 4u);
+    EXPECT_EQ(fs::file_size(host("TWO.TXT")), 4u);
+}
+
 } // namespace
