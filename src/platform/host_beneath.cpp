@@ -1,5 +1,6 @@
 #include "platform/host_beneath.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <deque>
@@ -23,14 +24,15 @@ long try_openat2(int dir, const char* path, int flags, mode_t mode) {
 }
 
 // Older kernels lack openat2 (ENOSYS); some sandboxes refuse unknown calls (EPERM). Asked once.
+// Asked from the write-behind thread too: both may ask at once and find the same answer.
 bool have_openat2(int root_fd) {
-    static int known = -1;
-    if (known < 0) {
+    static std::atomic<int> known = -1;
+    if (known.load(std::memory_order_relaxed) < 0) {
         long fd = try_openat2(root_fd, ".", O_PATH, 0);
-        known = fd >= 0 || (errno != ENOSYS && errno != EPERM);
+        known.store(fd >= 0 || (errno != ENOSYS && errno != EPERM), std::memory_order_relaxed);
         if (fd >= 0) close(static_cast<int>(fd));
     }
-    return known == 1;
+    return known.load(std::memory_order_relaxed) == 1;
 }
 
 constexpr int kMaxLinks = 40;

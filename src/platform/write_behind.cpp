@@ -37,7 +37,6 @@ struct Queue {
     int waiting = 0;     // program calls waiting on done
     std::vector<WriteJob> failed;
     std::atomic<bool> any_failed{false};
-    std::atomic<int> outstanding{0}; // jobs queued or being written, read without the lock
 };
 
 // Pieces of written files, for the next ones: a few are kept, so that the next files fill pages that
@@ -81,6 +80,9 @@ void give_pieces(std::vector<char*>& given) {
 constexpr size_t kWakeJobs = 16;
 constexpr size_t kWakeBytes = 1u << 20;
 
+// Jobs queued or being written; read without the lock, from a signal handler too.
+std::atomic<int> g_outstanding{0};
+
 // Never destroyed: the thread may still wait on it while the process ends.
 Queue& queue() {
     static Queue* q = new Queue;
@@ -110,7 +112,7 @@ void work(Queue& q) {
                 refused.push_back(std::move(job));
             else
                 job.data.release();
-            q.outstanding.fetch_sub(1);
+            g_outstanding.fetch_sub(1);
         }
         batch.clear();
         hold.lock();
@@ -182,7 +184,7 @@ void write_behind_submit(WriteJob job) {
     --q.waiting;
     q.bytes += job.data.memory();
     q.jobs.push_back(std::move(job));
-    q.outstanding.fetch_add(1);
+    g_outstanding.fetch_add(1);
     const bool wake = q.sleeping && (q.jobs.size() >= kWakeJobs || q.bytes >= kWakeBytes);
     hold.unlock();
     if (wake) q.work.notify_one();
@@ -315,12 +317,11 @@ void LaterData::release() {
 }
 
 void write_behind_flush_on_signal() {
-    Queue& q = queue();
     struct timespec start {
     }, now{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     const struct timespec pause = {0, 1000000};
-    while (q.outstanding.load() > 0) {
+    while (g_outstanding.load() > 0) {
         clock_gettime(CLOCK_MONOTONIC, &now);
         if (now.tv_sec - start.tv_sec >= 2) return;
         nanosleep(&pause, nullptr);
