@@ -117,11 +117,6 @@ void host_dos_time(time_t when, uint16_t& date, uint16_t& time) {
 }
 
 time_t host_time_from_dos(uint16_t date, uint16_t time) {
-    // The library's members mostly share a few dates; the time zone is read again on every conversion.
-    static uint32_t last_stamp = 0;
-    static time_t last_when = 0;
-    const uint32_t stamp = static_cast<uint32_t>(date) << 16 | time;
-    if (stamp == last_stamp && last_stamp != 0) return last_when;
     struct tm t {};
     t.tm_year = (date >> 9) + 80;
     t.tm_mon = ((date >> 5) & 15) - 1;
@@ -130,9 +125,7 @@ time_t host_time_from_dos(uint16_t date, uint16_t time) {
     t.tm_min = (time >> 5) & 63;
     t.tm_sec = (time & 31) * 2;
     t.tm_isdst = -1;
-    last_when = mktime(&t);
-    last_stamp = stamp;
-    return last_when;
+    return mktime(&t);
 }
 
 void host_attr_reset() {
