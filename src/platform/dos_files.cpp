@@ -70,6 +70,13 @@ off_t file_size(int fd) {
     return fstat(fd, &st) == 0 ? st.st_size : 0;
 }
 
+// The host file's modification (and access) time from a DOS date and time.
+bool set_host_time(int fd, uint16_t date, uint16_t time) {
+    const time_t when = host_time_from_dos(date, time);
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    return futimens(fd, times) == 0;
+}
+
 // A file written behind becomes an ordinary one: made on the host now, or already made by the drive.
 DosError make_real(OpenFile& f) {
     if (!f.later) return DosError::None;
@@ -81,11 +88,7 @@ DosError make_real(OpenFile& f) {
     }
     f.fd = f.later->fd;
     f.later.reset();
-    if (f.time_set) {
-        time_t when = host_time_from_dos(f.date, f.time);
-        struct timespec times[2] = {{when, 0}, {when, 0}};
-        futimens(f.fd, times);
-    }
+    if (f.time_set) set_host_time(f.fd, f.date, f.time);
     return e;
 }
 
@@ -157,11 +160,7 @@ DosError dos_close(DosHandle handle) {
             uint8_t attr = host_get_attr(f->fd, st);
             if (!(attr & kAttrArchive)) host_set_attr(f->fd, st, static_cast<uint8_t>(attr | kAttrArchive));
         }
-        if (f->moved_time) { // later writes must not move the date the program gave
-            time_t when = host_time_from_dos(f->date, f->time);
-            struct timespec times[2] = {{when, 0}, {when, 0}};
-            futimens(f->fd, times);
-        }
+        if (f->moved_time) set_host_time(f->fd, f->date, f->time); // later writes keep the date given
         close(f->fd);
     }
     handle_release(handle);
@@ -312,11 +311,7 @@ DosError dos_set_ftime(DosHandle handle, uint16_t date, uint16_t time) {
     DosError e = data_ready(*f, true);
     if (e != DosError::None) return e;
     if (f->fd < 0 && !f->later) return DosError::None;
-    if (f->fd >= 0) {
-        time_t when = host_time_from_dos(date, time);
-        struct timespec times[2] = {{when, 0}, {when, 0}};
-        if (futimens(f->fd, times) != 0) return dos_fail(DosError::AccessDenied);
-    }
+    if (f->fd >= 0 && !set_host_time(f->fd, date, time)) return dos_fail(DosError::AccessDenied);
     f->time_set = true;
     f->moved_time = false;
     f->date = date;
