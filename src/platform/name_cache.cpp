@@ -3,6 +3,7 @@
 #include "platform/dos_name.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
@@ -10,6 +11,7 @@
 #include <linux/magic.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -169,18 +171,29 @@ void NameCache::drop_all() {
     watches_.clear();
 }
 
+// The entries straight from the kernel: a directory the drive has just made is read in two calls, with
+// no directory stream to set up for it.
 bool NameCache::read_names(Dir& d) {
     int fd = openat(d.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return false;
-    }
     std::vector<std::string> hosts;
-    while (dirent* e = readdir(dir))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) hosts.push_back(e->d_name);
-    closedir(dir);
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        for (long at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                hosts.push_back(e->d_name);
+            at += e->d_reclen;
+        }
+    }
+    close(fd);
     std::sort(hosts.begin(), hosts.end());
     for (const std::string& host : hosts) add_name(d.names, host);
     return true;

@@ -89,7 +89,20 @@ Queue& queue() {
     return *q;
 }
 
+// The pieces the program will fill first, their pages made here while the program still works on its
+// first files.
+void warm_pieces() {
+    std::vector<char*> warm;
+    for (size_t n = 0; n < kSparePieces; ++n) {
+        char* piece = new char[LaterData::kPiece];
+        std::memset(piece, 0, LaterData::kPiece);
+        warm.push_back(piece);
+    }
+    give_pieces(warm);
+}
+
 void work(Queue& q) {
+    warm_pieces();
     std::unique_lock<std::mutex> hold(q.lock);
     for (;;) {
         while (q.jobs.empty() || q.paused) {
