@@ -25,14 +25,17 @@ namespace {
 
 struct Queue {
     std::mutex lock;
-    std::condition_variable work; // to the thread: jobs are waiting
-    std::condition_variable done; // to the program: jobs are done
-    std::deque<WriteJob> jobs;
-    size_t bytes = 0;       // data queued or being written
-    bool started = false;   // the thread exists
-    bool no_thread = false; // the host would not start one: every job is written at once
-    bool running = false;   // the thread holds jobs it has taken
-    bool sleeping = false;
+    std::condition_variable work; // to the maker: files are waiting to be made
+    std::condition_variable fill; // to the filler: files are made
+    std::condition_variable done; // to the program: files are written
+    std::deque<WriteJob> jobs;    // to be made on the host
+    std::deque<WriteJob> made;    // made and open (their fd), to be filled, dated and closed
+    size_t bytes = 0;             // memory of the data queued or being written
+    bool started = false;         // the threads exist
+    bool no_thread = false;       // the host would not start them: every job is written at once
+    int running = 0;              // threads holding jobs they have taken
+    bool sleeping = false;        // the maker waits
+    bool filler_sleeping = false;
     bool paused = false; // tests: jobs wait until the next settle
     int waiting = 0;     // program calls waiting on done
     std::vector<WriteJob> failed;
@@ -89,50 +92,89 @@ Queue& queue() {
     return *q;
 }
 
-// The pieces the program will fill first, their pages made here while the program still works on its
-// first files.
-void warm_pieces() {
-    std::vector<char*> warm;
-    for (size_t n = 0; n < kSparePieces; ++n) {
-        char* piece = new char[LaterData::kPiece];
-        std::memset(piece, 0, LaterData::kPiece);
-        warm.push_back(piece);
+// Two threads: the maker makes each file on the host (which the host does for one file of a directory
+// at a time) and hands it on open; the filler writes its data, dates and closes it meanwhile.
+constexpr size_t kMadeOpen = 64;                      // files open between the two at most
+constexpr auto kLook = std::chrono::milliseconds(20); // files left without a wake are taken soon all the same
+
+int make_job(WriteJob& job);
+int fill_job(WriteJob& job);
+
+// A job done, or given up for now: its memory and its count go.
+void finish_jobs(Queue& q, std::vector<WriteJob>& jobs, std::vector<WriteJob>& refused) {
+    for (WriteJob& job : jobs) {
+        q.bytes -= job.data.memory();
+        g_outstanding.fetch_sub(1);
     }
-    give_pieces(warm);
+    for (WriteJob& job : refused) q.failed.push_back(std::move(job));
+    if (!refused.empty()) q.any_failed = true;
+    if (q.waiting) q.done.notify_all();
 }
 
-void work(Queue& q) {
-    warm_pieces();
+void make_files(Queue& q) {
     std::unique_lock<std::mutex> hold(q.lock);
     for (;;) {
-        while (q.jobs.empty() || q.paused) {
-            q.running = false;
+        while (q.jobs.empty() || q.paused || q.made.size() >= kMadeOpen) {
             if (q.waiting) q.done.notify_all();
             q.sleeping = true;
-            // Files left queued without a wake are taken soon all the same.
-            q.work.wait_for(hold, std::chrono::milliseconds(20));
+            q.work.wait_for(hold, kLook);
             q.sleeping = false;
         }
-        std::deque<WriteJob> batch;
-        batch.swap(q.jobs);
-        q.running = true;
+        std::vector<WriteJob> batch;
+        while (!q.jobs.empty() && q.made.size() + batch.size() < kMadeOpen) {
+            batch.push_back(std::move(q.jobs.front()));
+            q.jobs.pop_front();
+        }
+        ++q.running;
         hold.unlock();
-        size_t bytes = 0;
-        std::vector<WriteJob> refused;
-        for (WriteJob& job : batch) {
-            bytes += job.data.memory();
-            if (write_behind_run(job) != 0)
-                refused.push_back(std::move(job));
-            else
-                job.data.release();
+        std::vector<WriteJob> refused, none;
+        for (WriteJob& job : batch)
+            if (make_job(job) != 0) refused.push_back(std::move(job));
+        hold.lock();
+        --q.running;
+        for (WriteJob& job : batch)
+            if (job.fd >= 0) q.made.push_back(std::move(job));
+        for (WriteJob& job : refused) {
+            q.bytes -= job.data.memory();
             g_outstanding.fetch_sub(1);
         }
+        finish_jobs(q, none, refused);
+        if (!q.made.empty() && q.filler_sleeping) q.fill.notify_one();
+    }
+}
+
+void fill_files(Queue& q) {
+    std::unique_lock<std::mutex> hold(q.lock);
+    for (;;) {
+        while (q.made.empty()) {
+            if (q.waiting) q.done.notify_all();
+            q.filler_sleeping = true;
+            q.fill.wait_for(hold, kLook);
+            q.filler_sleeping = false;
+        }
+        std::deque<WriteJob> taken;
+        taken.swap(q.made);
+        ++q.running;
+        if (q.sleeping && !q.jobs.empty()) q.work.notify_one(); // room for more open files
+        hold.unlock();
+        std::vector<WriteJob> batch, refused;
+        for (WriteJob& job : taken) {
+            if (fill_job(job) != 0)
+                refused.push_back(std::move(job));
+            else
+                batch.push_back(std::move(job));
+        }
+        hold.lock();
+        --q.running;
+        for (WriteJob& job : refused) {
+            q.bytes -= job.data.memory();
+            g_outstanding.fetch_sub(1);
+        }
+        finish_jobs(q, batch, refused);
+        hold.unlock();
+        for (WriteJob& job : batch) job.data.release();
         batch.clear();
         hold.lock();
-        q.bytes -= bytes;
-        for (WriteJob& job : refused) q.failed.push_back(std::move(job));
-        if (!refused.empty()) q.any_failed = true;
-        if (q.waiting) q.done.notify_all();
     }
 }
 
@@ -140,7 +182,7 @@ void drain(Queue& q, std::unique_lock<std::mutex>& hold) {
     q.paused = false;
     if (q.sleeping) q.work.notify_one();
     ++q.waiting;
-    while (!q.jobs.empty() || q.running) q.done.wait(hold);
+    while (!q.jobs.empty() || !q.made.empty() || q.running) q.done.wait(hold);
     --q.waiting;
 }
 
@@ -150,15 +192,22 @@ void at_exit() {
 
 } // namespace
 
-int write_behind_run(WriteJob& job) {
-    int fd = beneath_open(job.root_fd, job.rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) return job.error = errno ? errno : EIO;
-    int error = job.data.write_to(fd);
+namespace {
+
+int make_job(WriteJob& job) {
+    job.fd = beneath_open(job.root_fd, job.rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (job.fd < 0) return job.error = errno ? errno : EIO;
+    return job.error = 0;
+}
+
+int fill_job(WriteJob& job) {
+    int error = job.data.write_to(job.fd);
     if (!error && job.time_set) {
         struct timespec times[2] = {{job.when, 0}, {job.when, 0}};
-        if (futimens(fd, times) != 0) error = errno;
+        if (futimens(job.fd, times) != 0) error = errno;
     }
-    if (close(fd) != 0 && !error && errno != EINTR) error = errno;
+    if (close(job.fd) != 0 && !error && errno != EINTR) error = errno;
+    job.fd = -1;
     if (error) {
         // Half a file is no file: the name goes again, so that a later try starts afresh.
         const size_t slash = job.rel.rfind('/');
@@ -173,16 +222,24 @@ int write_behind_run(WriteJob& job) {
     return job.error = error;
 }
 
+} // namespace
+
+int write_behind_run(WriteJob& job) {
+    return make_job(job) != 0 ? job.error : fill_job(job);
+}
+
 void write_behind_submit(WriteJob job) {
     Queue& q = queue();
     std::unique_lock<std::mutex> hold(q.lock);
     if (!q.started && !q.no_thread) {
+        // The filler first: a maker alone would leave its files open for ever.
         try {
-            std::thread(work, std::ref(q)).detach();
+            std::thread(fill_files, std::ref(q)).detach();
+            std::thread(make_files, std::ref(q)).detach();
             q.started = true;
             std::atexit(at_exit);
         } catch (const std::system_error&) {
-            q.no_thread = true;
+            q.no_thread = true; // an idle filler, if it started, harms nothing
         }
     }
     if (q.no_thread) {

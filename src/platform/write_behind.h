@@ -47,6 +47,7 @@ struct WriteJob {
     uint8_t drive = 0;    // 0 = A:, for the write fault
     std::string dos_path; // "C:\DIR\NAME.EXT", for the last word at exit
     int error = 0;        // errno of the last try; 0 when written
+    int fd = -1;          // the host file while it is being written
 };
 
 // Queues a job; waits while too much data is already waiting.
