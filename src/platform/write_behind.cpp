@@ -43,7 +43,7 @@ struct Queue {
 };
 
 // Pieces of written files, for the next ones: a few are kept, so that the next files fill pages that
-// are already there. A lock of their own, as the program takes them while the thread writes.
+// are already there. A lock of their own, as the program takes them while the threads write.
 struct Pieces {
     std::mutex lock;
     std::vector<char*> free;
@@ -79,14 +79,14 @@ void give_pieces(std::vector<char*>& given) {
     }
     given.clear();
 }
-// The thread is woken for a few files at a time; a settle wakes it whatever is queued.
+// The maker is woken for a few files at a time; a settle wakes it whatever is queued.
 constexpr size_t kWakeJobs = 16;
 constexpr size_t kWakeBytes = 1u << 20;
 
 // Jobs queued or being written; read without the lock, from a signal handler too.
 std::atomic<int> g_outstanding{0};
 
-// Never destroyed: the thread may still wait on it while the process ends.
+// Never destroyed: the threads may still wait on it while the process ends.
 Queue& queue() {
     static Queue* q = new Queue;
     return *q;

@@ -1,7 +1,7 @@
 // Write-behind for new files, as a disk cache's delayed writes: a file the program creates, fills and
-// closes is made on the host by a second thread while the program goes on with the next one. The drive
-// answers every question about such a file as if it were already there, and waits for the thread
-// before anything could see the difference (see LocalDrive). A job the host refuses is kept and
+// closes is made on the host by two threads of the drive while the program goes on with the next one.
+// The drive answers every question about such a file as if it were already there, and waits for the
+// threads before anything could see the difference (see LocalDrive). A job the host refuses is kept and
 // tried again; until it is written, the drive's calls fail with a write fault.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 // The data of a file written behind, in pieces of the same size that go round between the program and
-// the thread: memory is reused file after file, and a file grows without being copied.
+// the threads: memory is reused file after file, and a file grows without being copied.
 class LaterData {
   public:
     static constexpr size_t kPiece = 64u << 10;
@@ -64,9 +64,9 @@ int write_behind_run(WriteJob& job);
 void write_behind_finish(int root_fd = -1);
 
 // From a handler of a signal that ends the process: waits a little (two seconds at most) for the
-// thread to write what is queued. Only waits, so it is safe there.
+// threads to write what is queued. Only waits, so it is safe there.
 void write_behind_flush_on_signal();
-// Tests: the thread leaves the jobs queued from now on until the next settle.
+// Tests: the threads leave the jobs queued from now on until the next settle.
 void write_behind_pause();
 
 // Memory queued at most (little, so that the same pages serve file after file), and the largest file
