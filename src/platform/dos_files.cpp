@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,6 +98,14 @@ OpenFile* get_file(DosHandle handle) {
     return f;
 }
 
+// What a write of count bytes at pos may put into a file of size on a drive with limit bytes left
+// (-1: no limit): the growth beyond the limit is cut off.
+int64_t bytes_allowed(int64_t pos, uint16_t count, int64_t size, int64_t limit) {
+    const int64_t growth = pos + count - size;
+    if (limit < 0 || growth <= limit) return count;
+    return std::max<int64_t>(0, count - (growth - limit));
+}
+
 // A write into a file written behind: its data in memory, the free space counted as on the host.
 DosError write_later(OpenFile& f, Drive* drive, const char* in, uint16_t count, uint16_t& done) {
     LaterFile& l = *f.later;
@@ -109,10 +116,8 @@ DosError write_later(OpenFile& f, Drive* drive, const char* in, uint16_t count, 
         if (drive) drive->charge(static_cast<int64_t>(l.pos) - size);
         return DosError::None;
     }
-    int64_t allowed = count;
-    const int64_t growth = static_cast<int64_t>(l.pos) + count - size;
-    if (limit >= 0 && growth > limit) allowed = count - (growth - limit);
-    if (allowed <= 0) return DosError::None;
+    const int64_t allowed = bytes_allowed(l.pos, count, size, limit);
+    if (allowed == 0) return DosError::None;
     const size_t end = l.pos + static_cast<size_t>(allowed);
     l.data.write(l.pos, in, static_cast<size_t>(allowed));
     l.pos = static_cast<uint32_t>(end);
@@ -231,10 +236,7 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
         if (drive) drive->charge(static_cast<int64_t>(pos) - size);
         return DosError::None;
     }
-    int64_t allowed = count;
-    int64_t growth = static_cast<int64_t>(pos) + count - size;
-    if (limit >= 0 && growth > limit) allowed = count - (growth - limit);
-    if (allowed < 0) allowed = 0;
+    const int64_t allowed = bytes_allowed(pos, count, size, limit);
     while (done < allowed) {
         ssize_t n = ::write(f->fd, in + done, static_cast<size_t>(allowed - done));
         if (n < 0 && errno == EINTR) continue;

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -40,7 +41,8 @@ bool read_names(int root_fd, const std::string& rel, std::vector<std::string>& n
 struct Fd {
     int fd;
     bool owned = true; // false: the name cache's, borrowed
-    explicit Fd(int f, bool own = true) : fd(f), owned(own) {}
+    explicit Fd(int f) : fd(f) {}
+    explicit Fd(std::pair<int, bool> borrowed) : fd(borrowed.first), owned(borrowed.second) {}
     ~Fd() {
         if (fd >= 0 && owned) close(fd);
     }
@@ -83,9 +85,8 @@ bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std
         auto it = dir->names.find(name);
         if (it == dir->names.end()) return false;
         for (const std::string& candidate : it->second)
-            if (stat_in(*dir, dir_rel, candidate, st)) {
+            if (stat_in(*dir, dir_rel, candidate, st, direct)) {
                 host = candidate;
-                if (direct) *direct = !S_ISLNK(st.st_mode) && !followed_;
                 return true;
             }
         return false;
@@ -107,14 +108,13 @@ bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std
 }
 
 // The entry host of a cached directory, read without a walk from the root; a link is followed by
-// beneath_open as before.
+// beneath_open as before. direct: no link was followed.
 bool LocalDrive::stat_in(const NameCache::Dir& dir, const std::string& dir_rel, const std::string& host,
-                         struct stat& st) {
-    followed_ = false;
+                         struct stat& st, bool* direct) {
     if (fstatat(dir.fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (!S_ISLNK(st.st_mode)) return true;
-    followed_ = true;
-    return stat_rel(join(dir_rel, host), st);
+    const bool link = S_ISLNK(st.st_mode);
+    if (direct) *direct = !link;
+    return !link || stat_rel(join(dir_rel, host), st);
 }
 
 // A directory on the way, whose host path is then appended to dir; a cached one needs no question to
@@ -186,16 +186,32 @@ DosError LocalDrive::locate(const std::string& path, Place& place) {
     return DosError::None;
 }
 
-bool LocalDrive::entry_of(const std::string& rel, const std::string& name, const struct stat& st,
-                          DriveEntry& e) {
-    Fd fd(beneath_open(root_fd_, rel, O_PATH));
-    if (fd.fd < 0) return false;
+namespace {
+
+// A find record's fields, from the entry's attributes and host status.
+void fill_entry(const std::string& name, uint8_t attr, const struct stat& st, DriveEntry& e) {
     std::memset(&e, 0, sizeof e);
     std::strncpy(e.name, name.c_str(), sizeof e.name - 1);
-    e.attr = host_get_attr(fd.fd, st);
+    e.attr = attr;
     host_dos_time(st.st_mtime, e.date, e.time);
     e.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(st.st_size, 0xFFFFFFFF));
-    return true;
+}
+
+} // namespace
+
+// The attributes of the entry rel, reached by a walk from the root.
+uint8_t LocalDrive::attr_at(const std::string& rel, const struct stat& st, bool& ok) {
+    Fd fd(beneath_open(root_fd_, rel, O_PATH));
+    ok = fd.fd >= 0;
+    return ok ? host_get_attr(fd.fd, st) : 0;
+}
+
+bool LocalDrive::entry_of(const std::string& rel, const std::string& name, const struct stat& st,
+                          DriveEntry& e) {
+    bool ok = false;
+    const uint8_t attr = attr_at(rel, st, ok);
+    if (ok) fill_entry(name, attr, st, e);
+    return ok;
 }
 
 // The attributes of a located entry: read through its cached directory when it is no link, without a
@@ -206,9 +222,7 @@ uint8_t LocalDrive::attr_of(const Place& place, bool& ok) {
         if (const NameCache::Dir* dir = names_->dir(place.parent_rel))
             return host_get_attr_in(dir->fd, place.host_name, place.st);
     }
-    Fd fd(beneath_open(root_fd_, place.rel(), O_PATH));
-    ok = fd.fd >= 0;
-    return ok ? host_get_attr(fd.fd, place.st) : 0;
+    return attr_at(place.rel(), place.st, ok);
 }
 
 DosError LocalDrive::find(const std::string& path, DriveEntry& entry) {
@@ -219,12 +233,7 @@ DosError LocalDrive::find(const std::string& path, DriveEntry& entry) {
     bool ok = false;
     const uint8_t attr = attr_of(place, ok);
     if (!ok) return DosError::FileNotFound;
-    std::memset(&entry, 0, sizeof entry);
-    std::strncpy(entry.name, path.c_str() + path.rfind('\\') + 1, sizeof entry.name - 1);
-    entry.attr = attr;
-    host_dos_time(place.st.st_mtime, entry.date, entry.time);
-    entry.size =
-        S_ISDIR(place.st.st_mode) ? 0 : static_cast<uint32_t>(std::min<off_t>(place.st.st_size, 0xFFFFFFFF));
+    fill_entry(path.substr(path.rfind('\\') + 1), attr, place.st, entry);
     return DosError::None;
 }
 
@@ -319,12 +328,11 @@ DosError LocalDrive::create(const std::string& path, uint8_t attr, bool must_be_
     return DosError::None;
 }
 
-// The directory holding a located entry: the name cache's own descriptor when it has one.
-int LocalDrive::open_parent(const Place& place, bool& owned) {
-    owned = false;
-    if (const NameCache::Dir* dir = names_->dir(place.parent_rel)) return dir->fd;
-    owned = true;
-    return beneath_open(root_fd_, place.parent_rel, O_PATH | O_DIRECTORY);
+// The directory holding a located entry, and whether the descriptor is ours to close: the name cache's
+// own descriptor when it has one.
+std::pair<int, bool> LocalDrive::open_parent(const Place& place) {
+    if (const NameCache::Dir* dir = names_->dir(place.parent_rel)) return {dir->fd, false};
+    return {beneath_open(root_fd_, place.parent_rel, O_PATH | O_DIRECTORY), true};
 }
 
 DosError LocalDrive::remove(const std::string& path) {
@@ -334,9 +342,7 @@ DosError LocalDrive::remove(const std::string& path) {
     if (!place.exists || place.is_root) return DosError::FileNotFound;
     if (!writable_mapping() || S_ISDIR(place.st.st_mode) || !(place.st.st_mode & S_IWUSR))
         return DosError::AccessDenied;
-    bool owned = true;
-    const int parent_dir = open_parent(place, owned);
-    Fd parent(parent_dir, owned);
+    Fd parent(open_parent(place));
     if (parent.fd < 0 || unlinkat(parent.fd, place.host_name.c_str(), 0) != 0) return DosError::AccessDenied;
     charge(-static_cast<int64_t>(place.st.st_size));
     return DosError::None;
@@ -360,11 +366,7 @@ DosError LocalDrive::move(const std::string& from, const std::string& to, bool r
     }
     // DOS renames a directory only in place; it never moves one.
     if (S_ISDIR(a.st.st_mode) && a.parent_rel != b.parent_rel) return DosError::AccessDenied;
-    bool owned_a = true, owned_b = true;
-    const int dir_a = open_parent(a, owned_a);
-    Fd pa(dir_a, owned_a);
-    const int dir_b = open_parent(b, owned_b);
-    Fd pb(dir_b, owned_b);
+    Fd pa(open_parent(a)), pb(open_parent(b));
     if (pa.fd < 0 || pb.fd < 0) return DosError::PathNotFound;
     if (renameat(pa.fd, a.host_name.c_str(), pb.fd, b.host_name.c_str()) != 0) return DosError::AccessDenied;
     if (b.exists) charge(-static_cast<int64_t>(b.st.st_size));
@@ -384,9 +386,7 @@ DosError LocalDrive::make_dir(const std::string& path) {
     DosError e = locate(path, place);
     if (e != DosError::None) return e;
     if (place.exists || !writable_mapping()) return DosError::AccessDenied;
-    bool owned = true;
-    const int parent_dir = open_parent(place, owned);
-    Fd parent(parent_dir, owned);
+    Fd parent(open_parent(place));
     if (parent.fd < 0 || mkdirat(parent.fd, place.host_name.c_str(), 0777) != 0)
         return DosError::AccessDenied;
     return DosError::None;
@@ -399,9 +399,7 @@ DosError LocalDrive::remove_dir(const std::string& path) {
     if (e != DosError::None) return e;
     if (!place.exists || !S_ISDIR(place.st.st_mode)) return DosError::PathNotFound;
     if (place.is_root || !writable_mapping()) return DosError::AccessDenied;
-    bool owned = true;
-    const int parent_dir = open_parent(place, owned);
-    Fd parent(parent_dir, owned);
+    Fd parent(open_parent(place));
     // Not empty (hidden host entries count too): DOS says access denied.
     if (parent.fd < 0 || unlinkat(parent.fd, place.host_name.c_str(), AT_REMOVEDIR) != 0)
         return DosError::AccessDenied;
@@ -500,10 +498,9 @@ bool LocalDrive::room_for(size_t bytes) {
 }
 
 // The host lets us make files in a cached directory: asked once, and remembered while it says yes.
-bool LocalDrive::may_write_in(const std::string& dir_rel) {
+bool LocalDrive::may_write_in(const std::string& dir_rel, const NameCache::Dir& dir) {
     if (writable_dirs_.count(dir_rel)) return true;
-    const NameCache::Dir* dir = names_->dir(dir_rel);
-    if (!dir || faccessat(dir->fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
+    if (faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
     writable_dirs_.insert(dir_rel);
     return true;
 }
@@ -514,11 +511,10 @@ bool LocalDrive::create_later(const std::string& path, uint8_t attr, LaterFile& 
     if (host_attr_in_memory()) return false; // a reused inode may carry remembered bits
     Place place;
     if (locate(path, place) != DosError::None || place.exists || place.is_root) return false;
-    if (!names_->cached(place.parent_rel) || !may_write_in(place.parent_rel)) return false;
     // The host has an entry under that name that the drive does not show (a link leading out of the
     // drive, say): the host's own answer to the create is the one to give.
-    const NameCache::Dir* dir = names_->dir(place.parent_rel);
-    if (!dir || dir->names.count(place.host_name)) return false;
+    const NameCache::Dir* dir = names_->cached(place.parent_rel) ? names_->dir(place.parent_rel) : nullptr;
+    if (!dir || dir->names.count(place.host_name) || !may_write_in(place.parent_rel, *dir)) return false;
     later.dos_path = path;
     later.rel = place.rel();
     later.data = LaterData();

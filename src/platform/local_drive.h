@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 class LocalDrive final : public Drive {
   public:
@@ -57,19 +58,19 @@ class LocalDrive final : public Drive {
     uint8_t attr_of(const Place& place, bool& ok);
     bool descend(std::string& dir, const std::string& name);
     bool stat_in(const NameCache::Dir& dir, const std::string& dir_rel, const std::string& host,
-                 struct stat& st);
+                 struct stat& st, bool* direct = nullptr);
     bool stat_rel(const std::string& rel, struct stat& st);
     bool entry_of(const std::string& rel, const std::string& name, const struct stat& st, DriveEntry& entry);
-    int open_parent(const Place& place, bool& owned);
+    std::pair<int, bool> open_parent(const Place& place);
+    uint8_t attr_at(const std::string& rel, const struct stat& st, bool& ok);
     DosError move(const std::string& from, const std::string& to, bool replace);
     bool writable_mapping() const { return !profile().read_only; }
     // Waits for the files written behind; false, after a write fault, while the host refuses one.
     bool settle();
     bool room_for(size_t bytes);
-    bool may_write_in(const std::string& dir_rel);
+    bool may_write_in(const std::string& dir_rel, const NameCache::Dir& dir);
 
     int root_fd_ = -1;
-    bool followed_ = false; // the last stat_in followed a link
     std::unique_ptr<NameCache> names_;
     int64_t free_ = -1; // enforced free bytes, -1 = not enforced
     // Write-behind: files open for it, files queued (by DOS path), directories the host lets us write

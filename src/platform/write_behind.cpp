@@ -97,103 +97,6 @@ Queue& queue() {
 constexpr size_t kMadeOpen = 64;                      // files open between the two at most
 constexpr auto kLook = std::chrono::milliseconds(20); // files left without a wake are taken soon all the same
 
-int make_job(WriteJob& job);
-int fill_job(WriteJob& job);
-
-// A job done, or given up for now: its memory and its count go.
-void finish_jobs(Queue& q, std::vector<WriteJob>& jobs, std::vector<WriteJob>& refused) {
-    for (WriteJob& job : jobs) {
-        q.bytes -= job.data.memory();
-        g_outstanding.fetch_sub(1);
-    }
-    for (WriteJob& job : refused) q.failed.push_back(std::move(job));
-    if (!refused.empty()) q.any_failed = true;
-    if (q.waiting) q.done.notify_all();
-}
-
-void make_files(Queue& q) {
-    std::unique_lock<std::mutex> hold(q.lock);
-    for (;;) {
-        while (q.jobs.empty() || q.paused || q.made.size() >= kMadeOpen) {
-            if (q.waiting) q.done.notify_all();
-            q.sleeping = true;
-            q.work.wait_for(hold, kLook);
-            q.sleeping = false;
-        }
-        std::vector<WriteJob> batch;
-        while (!q.jobs.empty() && q.made.size() + batch.size() < kMadeOpen) {
-            batch.push_back(std::move(q.jobs.front()));
-            q.jobs.pop_front();
-        }
-        ++q.running;
-        hold.unlock();
-        std::vector<WriteJob> refused, none;
-        for (WriteJob& job : batch)
-            if (make_job(job) != 0) refused.push_back(std::move(job));
-        hold.lock();
-        --q.running;
-        for (WriteJob& job : batch)
-            if (job.fd >= 0) q.made.push_back(std::move(job));
-        for (WriteJob& job : refused) {
-            q.bytes -= job.data.memory();
-            g_outstanding.fetch_sub(1);
-        }
-        finish_jobs(q, none, refused);
-        if (!q.made.empty() && q.filler_sleeping) q.fill.notify_one();
-    }
-}
-
-void fill_files(Queue& q) {
-    std::unique_lock<std::mutex> hold(q.lock);
-    for (;;) {
-        while (q.made.empty()) {
-            if (q.waiting) q.done.notify_all();
-            q.filler_sleeping = true;
-            q.fill.wait_for(hold, kLook);
-            q.filler_sleeping = false;
-        }
-        std::deque<WriteJob> taken;
-        taken.swap(q.made);
-        ++q.running;
-        if (q.sleeping && !q.jobs.empty()) q.work.notify_one(); // room for more open files
-        hold.unlock();
-        std::vector<WriteJob> batch, refused;
-        for (WriteJob& job : taken) {
-            if (fill_job(job) != 0)
-                refused.push_back(std::move(job));
-            else
-                batch.push_back(std::move(job));
-        }
-        hold.lock();
-        --q.running;
-        for (WriteJob& job : refused) {
-            q.bytes -= job.data.memory();
-            g_outstanding.fetch_sub(1);
-        }
-        finish_jobs(q, batch, refused);
-        hold.unlock();
-        for (WriteJob& job : batch) job.data.release();
-        batch.clear();
-        hold.lock();
-    }
-}
-
-void drain(Queue& q, std::unique_lock<std::mutex>& hold) {
-    q.paused = false;
-    if (q.sleeping) q.work.notify_one();
-    ++q.waiting;
-    while (!q.jobs.empty() || !q.made.empty() || q.running) q.done.wait(hold);
-    --q.waiting;
-}
-
-void at_exit() {
-    write_behind_finish();
-}
-
-} // namespace
-
-namespace {
-
 int make_job(WriteJob& job) {
     job.fd = beneath_open(job.root_fd, job.rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (job.fd < 0) return job.error = errno ? errno : EIO;
@@ -220,6 +123,91 @@ int fill_job(WriteJob& job) {
         }
     }
     return job.error = error;
+}
+
+size_t memory_of(const std::vector<WriteJob>& jobs) {
+    size_t bytes = 0;
+    for (const WriteJob& job : jobs) bytes += job.data.memory();
+    return bytes;
+}
+
+// Jobs done, or given up for now (refused, kept for the next settle): their memory and count go.
+void finish_jobs(Queue& q, size_t bytes, size_t count, std::vector<WriteJob>& refused) {
+    q.bytes -= bytes;
+    g_outstanding.fetch_sub(static_cast<int>(count));
+    for (WriteJob& job : refused) q.failed.push_back(std::move(job));
+    if (!refused.empty()) q.any_failed = true;
+    if (q.waiting) q.done.notify_all();
+}
+
+void make_files(Queue& q) {
+    std::unique_lock<std::mutex> hold(q.lock);
+    for (;;) {
+        while (q.jobs.empty() || q.paused || q.made.size() >= kMadeOpen) {
+            if (q.waiting) q.done.notify_all();
+            q.sleeping = true;
+            q.work.wait_for(hold, kLook);
+            q.sleeping = false;
+        }
+        std::vector<WriteJob> batch;
+        while (!q.jobs.empty() && q.made.size() + batch.size() < kMadeOpen) {
+            batch.push_back(std::move(q.jobs.front()));
+            q.jobs.pop_front();
+        }
+        ++q.running;
+        hold.unlock();
+        std::vector<WriteJob> refused;
+        for (WriteJob& job : batch)
+            if (make_job(job) != 0) refused.push_back(std::move(job));
+        const size_t gone = memory_of(refused);
+        hold.lock();
+        --q.running;
+        for (WriteJob& job : batch)
+            if (job.fd >= 0) q.made.push_back(std::move(job));
+        finish_jobs(q, gone, refused.size(), refused);
+        if (!q.made.empty() && q.filler_sleeping) q.fill.notify_one();
+    }
+}
+
+void fill_files(Queue& q) {
+    std::unique_lock<std::mutex> hold(q.lock);
+    for (;;) {
+        while (q.made.empty()) {
+            if (q.waiting) q.done.notify_all();
+            q.filler_sleeping = true;
+            q.fill.wait_for(hold, kLook);
+            q.filler_sleeping = false;
+        }
+        std::deque<WriteJob> taken;
+        taken.swap(q.made);
+        ++q.running;
+        if (q.sleeping && !q.jobs.empty()) q.work.notify_one(); // room for more open files
+        hold.unlock();
+        std::vector<WriteJob> refused;
+        size_t bytes = 0;
+        for (WriteJob& job : taken) {
+            bytes += job.data.memory();
+            if (fill_job(job) != 0)
+                refused.push_back(std::move(job));
+            else
+                job.data.release();
+        }
+        hold.lock();
+        --q.running;
+        finish_jobs(q, bytes, taken.size(), refused);
+    }
+}
+
+void drain(Queue& q, std::unique_lock<std::mutex>& hold) {
+    q.paused = false;
+    if (q.sleeping) q.work.notify_one();
+    ++q.waiting;
+    while (!q.jobs.empty() || !q.made.empty() || q.running) q.done.wait(hold);
+    --q.waiting;
+}
+
+void at_exit() {
+    write_behind_finish();
 }
 
 } // namespace
