@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,6 +38,25 @@ bool read_names(int root_fd, const std::string& rel, std::vector<std::string>& n
     closedir(dir);
     std::sort(names.begin(), names.end());
     return true;
+}
+
+// Directories are made with every permission the process's file mode mask leaves: whether the drive may
+// then write in one it made. The mask is read where asking for it changes nothing.
+bool new_dirs_writable() {
+    static const bool writable = [] {
+        FILE* status = std::fopen("/proc/self/status", "re");
+        if (!status) return false;
+        char line[256];
+        bool yes = false;
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                yes = (std::strtoul(line + 6, nullptr, 8) & 0300) == 0;
+                break;
+            }
+        std::fclose(status);
+        return yes;
+    }();
+    return writable;
 }
 
 struct Fd {
@@ -84,11 +105,18 @@ bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std
     if (const NameCache::Dir* dir = names_->dir(dir_rel)) {
         auto it = dir->names.find(name);
         if (it == dir->names.end()) return false;
-        for (const std::string& candidate : it->second)
+        for (const std::string& candidate : it->second) {
+            if (names_->behind(join(dir_rel, candidate))) { // not on the host yet
+                st = {};
+                st.st_mode = S_IFDIR | 0777;
+                host = candidate;
+                return true;
+            }
             if (stat_in(*dir, dir_rel, candidate, st, direct)) {
                 host = candidate;
                 return true;
             }
+        }
         return false;
     }
     if (stat_rel(join(dir_rel, name), st)) {
@@ -149,7 +177,7 @@ bool LocalDrive::descend(std::string& dir, const std::string& name) {
     return false;
 }
 
-DosError LocalDrive::locate(const std::string& path, Place& place) {
+DosError LocalDrive::locate(const std::string& path, Place& place, bool keep_behind) {
     place = Place{};
     if (root_fd_ < 0) return DosError::PathNotFound;
     // A file written behind is seen through the host once it is there.
@@ -160,6 +188,11 @@ DosError LocalDrive::locate(const std::string& path, Place& place) {
     if ((!queued_.empty() && queued_.count(path)) || write_behind_failed())
         if (!settle()) return DosError::FailedCritical;
     names_->sync();
+    if (names_->wants_settle()) { // a change reported where directories are still being made behind
+        const bool settled = settle();
+        names_->sync();
+        if (!settled) return DosError::FailedCritical;
+    }
     if (path.size() <= 1) {
         place.is_root = place.exists = true;
         return fstat(root_fd_, &place.st) == 0 ? DosError::None : DosError::PathNotFound;
@@ -183,6 +216,14 @@ DosError LocalDrive::locate(const std::string& path, Place& place) {
             return DosError::PathNotFound;
     }
     place.parent_rel = std::move(dir);
+    if (names_->any_behind()) {
+        place.in_behind = names_->behind(place.parent_rel);
+        place.behind = place.exists && names_->behind(place.rel());
+        if (place.behind && !keep_behind) {
+            if (!settle()) return DosError::FailedCritical;
+            return locate(path, place);
+        }
+    }
     return DosError::None;
 }
 
@@ -239,7 +280,7 @@ DosError LocalDrive::find(const std::string& path, DriveEntry& entry) {
 
 bool LocalDrive::is_dir(const std::string& path) {
     Place place;
-    return locate(path, place) == DosError::None && place.exists && S_ISDIR(place.st.st_mode);
+    return locate(path, place, true) == DosError::None && place.exists && S_ISDIR(place.st.st_mode);
 }
 
 DosError LocalDrive::list(const std::string& dir, std::vector<DriveEntry>& entries) {
@@ -309,6 +350,7 @@ DosError LocalDrive::open(const std::string& path, uint8_t mode, int& fd) {
 DosError LocalDrive::create(const std::string& path, uint8_t attr, bool must_be_new, int& fd) {
     Place place;
     DosError e = locate(path, place);
+    if (e == DosError::None && place.in_behind) e = settle() ? locate(path, place) : DosError::FailedCritical;
     if (e != DosError::None) return e;
     if (place.is_root) return DosError::AccessDenied;
     if (place.exists && must_be_new) return DosError::FileExists;
@@ -383,7 +425,11 @@ DosError LocalDrive::replace(const std::string& from, const std::string& to) {
 
 DosError LocalDrive::make_dir(const std::string& path) {
     Place place;
-    DosError e = locate(path, place);
+    DosError e = locate(path, place, true);
+    if (e == DosError::None && !place.exists && writable_mapping() && make_dir_behind(path, place))
+        return DosError::None;
+    if (e == DosError::None && place.in_behind && !place.exists)
+        e = settle() ? locate(path, place) : DosError::FailedCritical;
     if (e != DosError::None) return e;
     if (place.exists || !writable_mapping()) return DosError::AccessDenied;
     Fd parent(open_parent(place));
@@ -466,10 +512,12 @@ std::string LocalDrive::host_path(const std::string& path) {
 }
 
 bool LocalDrive::settle() {
-    if (queued_.empty() && !write_behind_failed()) return true;
+    if (queued_.empty() && !names_->any_behind() && !write_behind_failed()) return true;
     queued_.clear();
     uint8_t drive = 0;
-    if (write_behind_settle(drive)) return true;
+    const bool written = write_behind_settle(drive);
+    names_->drop_behind(); // what the threads made is read from the host from now on
+    if (written) return true;
     dos_critical(drive, kCritWriteFault, kCritWrite | kCritAreaData);
     return false;
 }
@@ -499,9 +547,29 @@ bool LocalDrive::room_for(size_t bytes) {
 
 // The host lets us make files in a cached directory: asked once, and remembered while it says yes.
 bool LocalDrive::may_write_in(const std::string& dir_rel, const NameCache::Dir& dir) {
+    if (dir.behind) return new_dirs_writable();
     if (writable_dirs_.count(dir_rel)) return true;
     if (faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
     writable_dirs_.insert(dir_rel);
+    return true;
+}
+
+// A directory the drive makes behind: its parent is cached and may be written in, and the host has no
+// hidden entry under its name, so only a full disk could refuse it, which room_for foresees.
+bool LocalDrive::make_dir_behind(const std::string& path, const Place& place) {
+    if (profile().kind != DriveKind::Fixed || root_fd_ < 0 || host_attr_in_memory()) return false;
+    if (!names_->cached(place.parent_rel) || !room_for(0)) return false;
+    // room_for may have waited for the threads: the parent is looked at afresh.
+    const NameCache::Dir* dir = names_->cached(place.parent_rel) ? names_->dir(place.parent_rel) : nullptr;
+    if (!dir || dir->names.count(place.host_name) || !may_write_in(place.parent_rel, *dir)) return false;
+    WriteJob job;
+    job.root_fd = root_fd_;
+    job.rel = place.rel();
+    job.dir = true;
+    job.drive = index_;
+    job.dos_path = std::string(1, static_cast<char>('A' + index_)) + ":" + path;
+    names_->add_behind(job.rel);
+    write_behind_submit(std::move(job));
     return true;
 }
 

@@ -48,11 +48,15 @@ class LocalDrive final : public Drive {
         std::string host_name;  // the host entry, or the upper-case name to create
         bool exists = false;
         bool is_root = false;
-        bool direct = false; // found in a cached directory, and no link
+        bool direct = false;    // found in a cached directory, and no link
+        bool behind = false;    // a directory the drive's threads are still to make
+        bool in_behind = false; // held by such a directory
         struct stat st {};
         std::string rel() const { return parent_rel.empty() ? host_name : parent_rel + "/" + host_name; }
     };
-    DosError locate(const std::string& path, Place& place);
+    // A directory still to be made behind is answered for from the cache with keep_behind; otherwise
+    // the threads make it first, for the host to answer.
+    DosError locate(const std::string& path, Place& place, bool keep_behind = false);
     bool lookup(const std::string& dir_rel, const std::string& name, std::string& host, struct stat& st,
                 bool* direct = nullptr);
     uint8_t attr_of(const Place& place, bool& ok);
@@ -69,6 +73,7 @@ class LocalDrive final : public Drive {
     bool settle();
     bool room_for(size_t bytes);
     bool may_write_in(const std::string& dir_rel, const NameCache::Dir& dir);
+    bool make_dir_behind(const std::string& path, const Place& place);
 
     int root_fd_ = -1;
     std::unique_ptr<NameCache> names_;

@@ -100,12 +100,18 @@ void NameCache::limit_dirs(size_t most) {
 NameCache::~NameCache() {
     // Closing the notification descriptor ends every watch at once; one by one each waits on the kernel.
     for (auto& [rel, d] : dirs_)
-        if (d.fd != root_fd_) close(d.fd);
+        if (d.fd >= 0 && d.fd != root_fd_) close(d.fd);
     if (notify_fd_ >= 0) close(notify_fd_);
 }
 
 void NameCache::sync() {
     if (notify_fd_ < 0) return;
+    // What waited for the drive's threads goes first, in the order it was reported.
+    if (!deferred_.empty() && !any_behind()) {
+        std::vector<Change> changes;
+        changes.swap(deferred_);
+        for (const Change& c : changes) apply(c.watch, c.mask, c.name);
+    }
     alignas(inotify_event) char buffer[16384];
     for (;;) {
         ssize_t n = read(notify_fd_, buffer, sizeof buffer);
@@ -115,27 +121,56 @@ void NameCache::sync() {
                              static_cast<ssize_t>(sizeof buffer);
         for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (e->mask & IN_Q_OVERFLOW)
-                drop_all(); // changes were lost: start again from the host
-            else
-                apply(e->wd, e->mask, e->len ? std::string(e->name) : std::string());
+            apply(e->wd, e->mask, e->len ? std::string(e->name) : std::string());
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         }
         if (drained) return;
     }
 }
 
+// rel, or a directory below it, is being made behind.
+bool NameCache::holds_behind(const std::string& rel) const {
+    if (behind_.empty()) return false;
+    if (rel.empty()) return true;
+    auto it = behind_.lower_bound(rel);
+    return it != behind_.end() && it->compare(0, rel.size(), rel) == 0 &&
+           (it->size() == rel.size() || (*it)[rel.size()] == '/');
+}
+
 void NameCache::apply(int watch, uint32_t mask, const std::string& name) {
+    // Once one change waits, the ones after it wait too, so that they are applied in order.
+    if (!deferred_.empty()) {
+        deferred_.push_back({watch, mask, name});
+        return;
+    }
+    auto defer = [&] { deferred_.push_back({watch, mask, name}); };
+    if (mask & IN_Q_OVERFLOW) { // changes were lost: start again from the host
+        if (any_behind())
+            defer();
+        else
+            drop_all();
+        return;
+    }
     auto w = watches_.find(watch);
     if (w == watches_.end()) return; // a watch already dropped
     const std::string rel = w->second;
     if (mask & kGone) {
-        drop(rel);
+        if (holds_behind(rel))
+            defer();
+        else
+            drop(rel);
         return;
     }
     if (name.empty()) return;
+    const std::string entry = join(rel, name);
+    // The drive's threads making a directory that the cache holds already.
+    if ((mask & IN_CREATE) && behind(entry)) return;
+    if (holds_behind(entry)) {
+        defer();
+        return;
+    }
     // A directory replaced, moved or removed, or a link changed: what was cached below that name is stale.
-    drop(join(rel, name));
+    drop(entry);
     auto d = dirs_.find(rel);
     if (d == dirs_.end()) return;
     if (mask & (IN_CREATE | IN_MOVED_TO)) add_name(d->second.names, name);
@@ -155,20 +190,44 @@ void NameCache::drop(const std::string& rel) {
             ++it;
             continue;
         }
-        if (it->second.fd != root_fd_) close(it->second.fd);
-        inotify_rm_watch(notify_fd_, it->second.watch);
-        watches_.erase(it->second.watch);
+        forget(it->second);
         it = dirs_.erase(it);
     }
 }
 
-void NameCache::drop_all() {
-    for (auto& [rel, d] : dirs_) {
-        if (d.fd != root_fd_) close(d.fd);
+void NameCache::forget(const Dir& d) {
+    if (d.fd >= 0 && d.fd != root_fd_) close(d.fd);
+    if (d.watch >= 0) {
         inotify_rm_watch(notify_fd_, d.watch);
+        watches_.erase(d.watch);
     }
+}
+
+void NameCache::drop_all() {
+    for (auto& [rel, d] : dirs_) forget(d);
     dirs_.clear();
     watches_.clear();
+    behind_.clear();
+}
+
+void NameCache::add_behind(const std::string& rel) {
+    const size_t slash = rel.rfind('/');
+    auto parent = dirs_.find(slash == std::string::npos ? std::string() : rel.substr(0, slash));
+    if (parent == dirs_.end()) return;
+    add_name(parent->second.names, slash == std::string::npos ? rel : rel.substr(slash + 1));
+    Dir d;
+    d.behind = true;
+    dirs_[rel] = std::move(d);
+    behind_.insert(rel);
+}
+
+bool NameCache::behind(const std::string& rel) const {
+    return !behind_.empty() && behind_.count(rel) != 0;
+}
+
+void NameCache::drop_behind() {
+    for (const std::string& rel : behind_) dirs_.erase(rel);
+    behind_.clear();
 }
 
 // The entries straight from the kernel: a directory the drive has just made is read in two calls, with
@@ -204,7 +263,12 @@ const NameCache::Dir* NameCache::dir(const std::string& rel) {
     if (it != dirs_.end()) return &it->second;
     if (failed_ || g_force_off || root_fd_ < 0) return nullptr;
     if (dirs_.size() >= most_dirs()) {
-        // Full: start again from the root, which the next walk caches first.
+        // Full: start again from the root, which the next walk caches first; once the drive's threads
+        // have made their directories, if some are still being made behind.
+        if (any_behind()) {
+            deferred_.push_back({-1, IN_Q_OVERFLOW, std::string()});
+            return nullptr;
+        }
         drop_all();
         if (!rel.empty()) return nullptr;
     }

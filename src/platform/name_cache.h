@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,9 @@ class NameCache {
     struct Dir {
         int fd = -1;    // O_PATH descriptor of the directory
         int watch = -1; // its notification watch
+        // Being made behind by the drive's threads: no descriptor or watch yet, and nothing in it but
+        // what the drive put there, which names holds.
+        bool behind = false;
         // DOS name -> the host spellings that fold into it: the upper-case one first, then in byte order.
         std::map<std::string, std::vector<std::string>> names;
     };
@@ -35,15 +39,32 @@ class NameCache {
     // True when rel is cached, and so an existing directory.
     bool cached(const std::string& rel) const { return dirs_.count(rel) != 0; }
 
+    // A new directory rel, empty, that the drive's threads will make; its parent is cached.
+    void add_behind(const std::string& rel);
+    bool behind(const std::string& rel) const;
+    bool any_behind() const { return !behind_.empty(); }
+    // The threads have made them: forgotten, and read from the host when next asked for.
+    void drop_behind();
+    // A change was reported that would drop a directory still being made behind: the drive waits for
+    // its threads first, and the next sync applies it.
+    bool wants_settle() const { return !deferred_.empty(); }
+
     // Tests: behave as on a file system without change notifications.
     static void force_off(bool on);
     // Tests: cache at most this many directories (0: as many as the descriptor limit allows).
     static void limit_dirs(size_t most);
 
   private:
+    struct Change {
+        int watch;
+        uint32_t mask;
+        std::string name;
+    };
     void apply(int watch, uint32_t mask, const std::string& name);
-    void drop(const std::string& rel); // rel and everything below it
+    bool holds_behind(const std::string& rel) const; // rel, or a directory below it, is made behind
+    void drop(const std::string& rel);               // rel and everything below it
     void drop_all();
+    void forget(const Dir& d); // its descriptor and watch
     bool read_names(Dir& dir);
 
     int root_fd_;
@@ -51,4 +72,6 @@ class NameCache {
     bool failed_ = false;                       // no notifications here: never cache
     std::unordered_map<std::string, Dir> dirs_; // a directory is cached only while its parent is
     std::map<int, std::string> watches_;
+    std::set<std::string> behind_; // the directories made behind, in order, for the ones below a name
+    std::vector<Change> deferred_; // reported while they stood in the way, in order
 };

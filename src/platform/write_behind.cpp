@@ -20,6 +20,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -97,7 +98,28 @@ Queue& queue() {
 constexpr size_t kMadeOpen = 64;                      // files open between the two at most
 constexpr auto kLook = std::chrono::milliseconds(20); // files left without a wake are taken soon all the same
 
+// The parent of job's entry, and its name there.
+std::pair<std::string, std::string> split(const WriteJob& job) {
+    const size_t slash = job.rel.rfind('/');
+    if (slash == std::string::npos) return {std::string(), job.rel};
+    return {job.rel.substr(0, slash), job.rel.substr(slash + 1)};
+}
+
+int make_dir_job(WriteJob& job) {
+    const auto [parent, base] = split(job);
+    const int dir = beneath_open(job.root_fd, parent, O_PATH | O_DIRECTORY);
+    if (dir < 0) return job.error = errno ? errno : EIO;
+    int error = mkdirat(dir, base.c_str(), 0777) != 0 ? errno : 0;
+    // Made meanwhile by another program: the directory the program asked for is there.
+    struct stat st {};
+    if (error == EEXIST && fstatat(dir, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        error = 0;
+    close(dir);
+    return job.error = error;
+}
+
 int make_job(WriteJob& job) {
+    if (job.dir) return make_dir_job(job);
     job.fd = beneath_open(job.root_fd, job.rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (job.fd < 0) return job.error = errno ? errno : EIO;
     return job.error = 0;
@@ -113,9 +135,7 @@ int fill_job(WriteJob& job) {
     job.fd = -1;
     if (error) {
         // Half a file is no file: the name goes again, so that a later try starts afresh.
-        const size_t slash = job.rel.rfind('/');
-        const std::string parent = slash == std::string::npos ? std::string() : job.rel.substr(0, slash);
-        const std::string base = slash == std::string::npos ? job.rel : job.rel.substr(slash + 1);
+        const auto [parent, base] = split(job);
         int dir = beneath_open(job.root_fd, parent, O_PATH | O_DIRECTORY);
         if (dir >= 0) {
             unlinkat(dir, base.c_str(), 0);
@@ -157,14 +177,19 @@ void make_files(Queue& q) {
         ++q.running;
         hold.unlock();
         std::vector<WriteJob> refused;
-        for (WriteJob& job : batch)
-            if (make_job(job) != 0) refused.push_back(std::move(job));
+        size_t dirs = 0; // made, and nothing more to do
+        for (WriteJob& job : batch) {
+            if (make_job(job) != 0)
+                refused.push_back(std::move(job));
+            else if (job.dir)
+                ++dirs;
+        }
         const size_t gone = memory_of(refused);
         hold.lock();
         --q.running;
         for (WriteJob& job : batch)
             if (job.fd >= 0) q.made.push_back(std::move(job));
-        finish_jobs(q, gone, refused.size(), refused);
+        finish_jobs(q, gone, refused.size() + dirs, refused);
         if (!q.made.empty() && q.filler_sleeping) q.fill.notify_one();
     }
 }
@@ -213,7 +238,7 @@ void at_exit() {
 } // namespace
 
 int write_behind_run(WriteJob& job) {
-    return make_job(job) != 0 ? job.error : fill_job(job);
+    return make_job(job) != 0 || job.dir ? job.error : fill_job(job);
 }
 
 void write_behind_submit(WriteJob job) {

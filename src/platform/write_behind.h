@@ -1,5 +1,6 @@
 // Write-behind for new files, as a disk cache's delayed writes: a file the program creates, fills and
-// closes is made on the host by two threads of the drive while the program goes on with the next one.
+// closes is made on the host by two threads of the drive while the program goes on with the next one;
+// a new directory is made by them too, before the files queued after it.
 // The drive answers every question about such a file as if it were already there, and waits for the
 // threads before anything could see the difference (see LocalDrive). A job the host refuses is kept and
 // tried again; until it is written, the drive's calls fail with a write fault.
@@ -41,6 +42,7 @@ class LaterData {
 struct WriteJob {
     int root_fd = -1; // the drive's root directory, open until the drive has drained
     std::string rel;  // the new file below it, host names joined by '/'
+    bool dir = false; // a new directory instead, made in the order queued (no data)
     LaterData data;
     bool time_set = false; // the program set the date and time: when
     time_t when = 0;

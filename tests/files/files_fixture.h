@@ -41,6 +41,7 @@ struct FilesTest : ::testing::Test {
         return dir.sub(name);
     }
     void host_file(const std::string& relative, const std::string& content) {
+        write_behind_finish(); // what the program made is on the host before the host changes it
         std::filesystem::path p = dir.sub(relative);
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
