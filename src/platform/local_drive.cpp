@@ -97,7 +97,7 @@ bool LocalDrive::stat_rel(const std::string& rel, struct stat& st) {
 
 // The upper-case spelling wins when the host has several spellings of one DOS name.
 bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std::string& host,
-                        struct stat& st, bool* direct) {
+                        struct stat& st, bool* direct, bool kind_only) {
     if (dir_rel.empty() && !profile().alias_dos.empty() && name == profile().alias_dos) {
         host = profile().alias_host;
         return stat_rel(host, st);
@@ -106,7 +106,10 @@ bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std
         auto it = dir->names.find(name);
         if (it == dir->names.end()) return false;
         for (const std::string& candidate : it->second) {
-            if (names_->behind(join(dir_rel, candidate))) { // not on the host yet
+            // Not on the host yet, or a directory that the cache knows.
+            if ((names_->any_behind() || kind_only) &&
+                (names_->behind(join(dir_rel, candidate)) ||
+                 (kind_only && names_->cached(join(dir_rel, candidate))))) {
                 st = {};
                 st.st_mode = S_IFDIR | 0777;
                 host = candidate;
@@ -177,7 +180,7 @@ bool LocalDrive::descend(std::string& dir, const std::string& name) {
     return false;
 }
 
-DosError LocalDrive::locate(const std::string& path, Place& place, bool keep_behind) {
+DosError LocalDrive::locate(const std::string& path, Place& place, Need need) {
     place = Place{};
     if (root_fd_ < 0) return DosError::PathNotFound;
     // A file written behind is seen through the host once it is there.
@@ -208,7 +211,7 @@ DosError LocalDrive::locate(const std::string& path, Place& place, bool keep_beh
         if (!descend(dir, part)) return DosError::PathNotFound;
     }
     part.assign(names, start, std::string_view::npos);
-    place.exists = lookup(dir, part, place.host_name, place.st, &place.direct);
+    place.exists = lookup(dir, part, place.host_name, place.st, &place.direct, need == Need::Kind);
     if (!place.exists) {
         place.host_name = part;
         struct stat st {};
@@ -219,7 +222,7 @@ DosError LocalDrive::locate(const std::string& path, Place& place, bool keep_beh
     if (names_->any_behind()) {
         place.in_behind = names_->behind(place.parent_rel);
         place.behind = place.exists && names_->behind(place.rel());
-        if (place.behind && !keep_behind) {
+        if (place.behind && need == Need::Host) {
             if (!settle()) return DosError::FailedCritical;
             return locate(path, place);
         }
@@ -280,7 +283,7 @@ DosError LocalDrive::find(const std::string& path, DriveEntry& entry) {
 
 bool LocalDrive::is_dir(const std::string& path) {
     Place place;
-    return locate(path, place, true) == DosError::None && place.exists && S_ISDIR(place.st.st_mode);
+    return locate(path, place, Need::Kind) == DosError::None && place.exists && S_ISDIR(place.st.st_mode);
 }
 
 DosError LocalDrive::list(const std::string& dir, std::vector<DriveEntry>& entries) {
@@ -425,7 +428,7 @@ DosError LocalDrive::replace(const std::string& from, const std::string& to) {
 
 DosError LocalDrive::make_dir(const std::string& path) {
     Place place;
-    DosError e = locate(path, place, true);
+    DosError e = locate(path, place, Need::Cache);
     if (e == DosError::None && !place.exists && writable_mapping() && make_dir_behind(path, place))
         return DosError::None;
     if (e == DosError::None && place.in_behind && !place.exists)
@@ -566,6 +569,7 @@ bool LocalDrive::make_dir_behind(const std::string& path, const Place& place) {
     job.root_fd = root_fd_;
     job.rel = place.rel();
     job.dir = true;
+    job.made = names_->made_dirs();
     job.drive = index_;
     job.dos_path = std::string(1, static_cast<char>('A' + index_)) + ":" + path;
     names_->add_behind(job.rel);

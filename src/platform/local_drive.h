@@ -54,11 +54,13 @@ class LocalDrive final : public Drive {
         struct stat st {};
         std::string rel() const { return parent_rel.empty() ? host_name : parent_rel + "/" + host_name; }
     };
-    // A directory still to be made behind is answered for from the cache with keep_behind; otherwise
-    // the threads make it first, for the host to answer.
-    DosError locate(const std::string& path, Place& place, bool keep_behind = false);
+    // What the caller needs to know of the entry: the host's answer (a directory still to be made behind
+    // is made first); the cache's (such a directory is answered for from the cache); or whether it is a
+    // directory (any cached one is, without asking the host).
+    enum class Need : uint8_t { Host, Cache, Kind };
+    DosError locate(const std::string& path, Place& place, Need need = Need::Host);
     bool lookup(const std::string& dir_rel, const std::string& name, std::string& host, struct stat& st,
-                bool* direct = nullptr);
+                bool* direct = nullptr, bool kind_only = false);
     uint8_t attr_of(const Place& place, bool& ok);
     bool descend(std::string& dir, const std::string& name);
     bool stat_in(const NameCache::Dir& dir, const std::string& dir_rel, const std::string& host,

@@ -87,7 +87,59 @@ void remove_name(Names& names, const std::string& host) {
     if (it->second.empty()) names.erase(it);
 }
 
+// The entries of the directory fd straight from the kernel, sorted: a directory the drive has just made
+// is read in two calls, with no directory stream to set up for it.
+bool read_host_names(int dir_fd, std::vector<std::string>& hosts) {
+    int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    alignas(8) char buffer[8192];
+    for (;;) {
+        const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        for (long at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                hosts.push_back(e->d_name);
+            at += e->d_reclen;
+        }
+    }
+    close(fd);
+    std::sort(hosts.begin(), hosts.end());
+    return true;
+}
+
+std::string proc_path(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Directories handed over and not yet taken in hold a descriptor each: a few at most.
+constexpr size_t kMostMade = 64;
+
 } // namespace
+
+void MadeDirs::add(int parent_fd, const std::string& rel, const std::string& base) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (notify_fd < 0 || made.size() >= kMostMade) return;
+    Made m;
+    m.rel = rel;
+    m.fd = openat(parent_fd, base.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m.fd < 0) return;
+    busy.fetch_add(1); // before the watch can report anything
+    // Watched before it is read, so that no change falls between the two.
+    m.watch = inotify_add_watch(notify_fd, proc_path(m.fd).c_str(), kWatched | IN_ONLYDIR);
+    if (m.watch < 0 || !read_host_names(m.fd, m.hosts)) {
+        if (m.watch >= 0) inotify_rm_watch(notify_fd, m.watch);
+        close(m.fd);
+        busy.fetch_sub(1);
+        return;
+    }
+    made.push_back(std::move(m));
+}
 
 void NameCache::force_off(bool on) {
     g_force_off = on;
@@ -98,6 +150,13 @@ void NameCache::limit_dirs(size_t most) {
 }
 
 NameCache::~NameCache() {
+    {
+        std::lock_guard<std::mutex> hold(made_->lock);
+        for (const MadeDirs::Made& m : made_->made) close(m.fd);
+        made_->busy.fetch_sub(made_->made.size());
+        made_->made.clear();
+        made_->notify_fd = -1;
+    }
     // Closing the notification descriptor ends every watch at once; one by one each waits on the kernel.
     for (auto& [rel, d] : dirs_)
         if (d.fd >= 0 && d.fd != root_fd_) close(d.fd);
@@ -106,6 +165,7 @@ NameCache::~NameCache() {
 
 void NameCache::sync() {
     if (notify_fd_ < 0) return;
+    if (any_behind()) adopt();
     // What waited for the drive's threads goes first, in the order it was reported.
     if (!deferred_.empty() && !any_behind()) {
         std::vector<Change> changes;
@@ -152,6 +212,8 @@ void NameCache::apply(int watch, uint32_t mask, const std::string& name) {
         return;
     }
     auto w = watches_.find(watch);
+    // A directory the threads are handing over right now: the report waits for it.
+    if (w == watches_.end() && any_behind() && adopt()) w = watches_.find(watch);
     if (w == watches_.end()) return; // a watch already dropped
     const std::string rel = w->second;
     if (mask & kGone) {
@@ -164,7 +226,14 @@ void NameCache::apply(int watch, uint32_t mask, const std::string& name) {
     if (name.empty()) return;
     const std::string entry = join(rel, name);
     // The drive's threads making a directory that the cache holds already.
-    if ((mask & IN_CREATE) && behind(entry)) return;
+    if (mask & IN_CREATE) {
+        if (behind(entry)) return;
+        auto made = dirs_.find(entry);
+        if (made != dirs_.end() && made->second.fresh) {
+            made->second.fresh = false;
+            return;
+        }
+    }
     if (holds_behind(entry)) {
         defer();
         return;
@@ -214,6 +283,10 @@ void NameCache::add_behind(const std::string& rel) {
     const size_t slash = rel.rfind('/');
     auto parent = dirs_.find(slash == std::string::npos ? std::string() : rel.substr(0, slash));
     if (parent == dirs_.end()) return;
+    if (made_->notify_fd != notify_fd_) {
+        std::lock_guard<std::mutex> hold(made_->lock);
+        made_->notify_fd = notify_fd_;
+    }
     add_name(parent->second.names, slash == std::string::npos ? rel : rel.substr(slash + 1));
     Dir d;
     d.behind = true;
@@ -225,35 +298,51 @@ bool NameCache::behind(const std::string& rel) const {
     return !behind_.empty() && behind_.count(rel) != 0;
 }
 
-void NameCache::drop_behind() {
-    for (const std::string& rel : behind_) dirs_.erase(rel);
-    behind_.clear();
+bool NameCache::adopt() {
+    if (made_->busy.load() == 0) return false;
+    std::vector<MadeDirs::Made> taken;
+    {
+        std::lock_guard<std::mutex> hold(made_->lock);
+        taken.swap(made_->made);
+        made_->busy.fetch_sub(taken.size());
+    }
+    for (MadeDirs::Made& m : taken) {
+        // Taken in only in place of a directory still made behind, below one that is not, while the
+        // descriptors allow: otherwise it stays as it is and is read from the host after the next settle.
+        auto it = dirs_.find(m.rel);
+        const size_t slash = m.rel.rfind('/');
+        const std::string parent = slash == std::string::npos ? std::string() : m.rel.substr(0, slash);
+        if (it == dirs_.end() || !it->second.behind || behind(parent) || watches_.count(m.watch) ||
+            dirs_.size() - behind_.size() >= most_dirs()) {
+            if (!watches_.count(m.watch)) inotify_rm_watch(notify_fd_, m.watch);
+            close(m.fd);
+            continue;
+        }
+        Dir& d = it->second;
+        d.fd = m.fd;
+        d.watch = m.watch;
+        d.behind = false;
+        d.fresh = true;
+        for (const std::string& host : m.hosts) add_name(d.names, host);
+        watches_[m.watch] = m.rel;
+        behind_.erase(m.rel);
+    }
+    return !taken.empty();
 }
 
-// The entries straight from the kernel: a directory the drive has just made is read in two calls, with
-// no directory stream to set up for it.
-bool NameCache::read_names(Dir& d) {
-    int fd = openat(d.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::vector<std::string> hosts;
-    alignas(8) char buffer[8192];
-    for (;;) {
-        const long n = syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        for (long at = 0; at < n;) {
-            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                hosts.push_back(e->d_name);
-            at += e->d_reclen;
-        }
+void NameCache::drop_behind() {
+    adopt();
+    // Refused by the host, or not handed over: forgotten, with anything taken in below them.
+    while (!behind_.empty()) {
+        const std::string rel = *behind_.begin();
+        behind_.erase(behind_.begin());
+        drop(rel);
     }
-    close(fd);
-    std::sort(hosts.begin(), hosts.end());
+}
+
+bool NameCache::read_names(Dir& d) {
+    std::vector<std::string> hosts;
+    if (!read_host_names(d.fd, hosts)) return false;
     for (const std::string& host : hosts) add_name(d.names, host);
     return true;
 }
@@ -297,8 +386,7 @@ const NameCache::Dir* NameCache::dir(const std::string& rel) {
         }
     }
     // Watched before it is read, so that no change falls between the two.
-    const std::string path = "/proc/self/fd/" + std::to_string(d.fd);
-    d.watch = inotify_add_watch(notify_fd_, path.c_str(), kWatched | IN_ONLYDIR);
+    d.watch = inotify_add_watch(notify_fd_, proc_path(d.fd).c_str(), kWatched | IN_ONLYDIR);
     if (d.watch < 0) return give_up();
     if (watches_.count(d.watch)) return give_up(); // the same directory under another name
     if (!read_names(d)) {

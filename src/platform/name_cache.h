@@ -6,12 +6,33 @@
 // drive then asks the host every time, as it always did.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+// Directories the drive's threads have made, watched and read there, for the cache to take in at its
+// next sync: the program's thread then neither reads nor watches them itself.
+struct MadeDirs {
+    struct Made {
+        std::string rel;
+        int fd = -1;
+        int watch = -1;
+        std::vector<std::string> hosts; // its entries when it was read, after the watch began
+    };
+    std::mutex lock;    // held from the watch to the hand-over, so that a report on it finds it handed over
+    int notify_fd = -1; // the cache's; -1 once the cache is gone
+    std::vector<Made> made;
+    // Handed over or being handed over: the cache takes the lock only then.
+    std::atomic<size_t> busy{0};
+    // From the threads, once rel (base in parent_fd) is made.
+    void add(int parent_fd, const std::string& rel, const std::string& base);
+};
 
 class NameCache {
   public:
@@ -21,6 +42,7 @@ class NameCache {
         // Being made behind by the drive's threads: no descriptor or watch yet, and nothing in it but
         // what the drive put there, which names holds.
         bool behind = false;
+        bool fresh = false; // taken in from the threads: its parent's report of its making is still to come
         // DOS name -> the host spellings that fold into it: the upper-case one first, then in byte order.
         std::map<std::string, std::vector<std::string>> names;
     };
@@ -43,7 +65,10 @@ class NameCache {
     void add_behind(const std::string& rel);
     bool behind(const std::string& rel) const;
     bool any_behind() const { return !behind_.empty(); }
-    // The threads have made them: forgotten, and read from the host when next asked for.
+    // Where the threads hand over the directories they make.
+    std::shared_ptr<MadeDirs> made_dirs() const { return made_; }
+    // The threads have made them: taken in as they handed them over, the rest forgotten and read from the
+    // host when next asked for.
     void drop_behind();
     // A change was reported that would drop a directory still being made behind: the drive waits for
     // its threads first, and the next sync applies it.
@@ -66,6 +91,7 @@ class NameCache {
     void drop_all();
     void forget(const Dir& d); // its descriptor and watch
     bool read_names(Dir& dir);
+    bool adopt(); // takes in what the threads handed over; true when there was anything
 
     int root_fd_;
     int notify_fd_ = -1;
@@ -74,4 +100,5 @@ class NameCache {
     std::map<int, std::string> watches_;
     std::set<std::string> behind_; // the directories made behind, in order, for the ones below a name
     std::vector<Change> deferred_; // reported while they stood in the way, in order
+    std::shared_ptr<MadeDirs> made_ = std::make_shared<MadeDirs>();
 };

@@ -1,6 +1,7 @@
 #include "platform/write_behind.h"
 
 #include "platform/host_beneath.h"
+#include "platform/name_cache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -114,6 +115,7 @@ int make_dir_job(WriteJob& job) {
     struct stat st {};
     if (error == EEXIST && fstatat(dir, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
         error = 0;
+    if (!error && job.made) job.made->add(dir, job.rel, base);
     close(dir);
     return job.error = error;
 }

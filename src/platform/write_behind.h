@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 // The data of a file written behind, in pieces of the same size that go round between the program and
 // the threads: memory is reused file after file, and a file grows without being copied.
+struct MadeDirs;
+
 class LaterData {
   public:
     static constexpr size_t kPiece = 64u << 10;
@@ -40,9 +43,10 @@ class LaterData {
 };
 
 struct WriteJob {
-    int root_fd = -1; // the drive's root directory, open until the drive has drained
-    std::string rel;  // the new file below it, host names joined by '/'
-    bool dir = false; // a new directory instead, made in the order queued (no data)
+    int root_fd = -1;               // the drive's root directory, open until the drive has drained
+    std::string rel;                // the new file below it, host names joined by '/'
+    bool dir = false;               // a new directory instead, made in the order queued (no data)
+    std::shared_ptr<MadeDirs> made; // where a new directory is handed over, watched and read
     LaterData data;
     bool time_set = false; // the program set the date and time: when
     time_t when = 0;

@@ -246,6 +246,18 @@ TEST_F(DosWriteBehind, ADirectoryMadeBehindIsSeenAsMade) {
     EXPECT_EQ(get(host("NEW/SUB/IN.TXT")), "in");
 }
 
+// Once the threads have made a directory, the drive follows the host's changes in it as in any other:
+// another program's file there is seen at once.
+TEST_F(DosWriteBehind, AnotherProgramsFileInADirectoryMadeBehindIsSeen) {
+    ASSERT_EQ(dos_mkdir("C:\\DIR\\NEW"), DosError::None);
+    ASSERT_EQ(dos_mkdir("C:\\DIR\\NEW\\SUB"), DosError::None);
+    write_behind_finish();
+    put(host("NEW/SUB/HOST.TXT"), "host");
+    EXPECT_EQ(read_dos("C:\\DIR\\NEW\\SUB\\HOST.TXT"), "host");
+    fs::remove(host("NEW/SUB/HOST.TXT"));
+    EXPECT_EQ(read_dos("C:\\DIR\\NEW\\SUB\\HOST.TXT"), "<error 2>");
+}
+
 // A directory the host refuses fails the drive's calls with a write fault, and so do the files queued in
 // it; once the host takes it, the directory is made before its files.
 TEST_F(DosWriteBehind, ADirectoryTheHostRefusesIsTriedAgainBeforeItsFiles) {
