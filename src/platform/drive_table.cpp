@@ -95,6 +95,16 @@ void find_program(DosState& s) {
     s.program_path = std::string(1, static_cast<char>('A' + letter)) + ":\\" + name;
 }
 
+// One host directory is the other or lies inside it.
+bool overlaps(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    auto inside = [](const std::string& dir, const std::string& in) {
+        return in.compare(0, dir.size(), dir) == 0 &&
+               (in.size() == dir.size() || dir.back() == '/' || in[dir.size()] == '/');
+    };
+    return inside(a, b) || inside(b, a);
+}
+
 } // namespace
 
 void dos_set_program_image(const char* host_file) {
@@ -104,11 +114,18 @@ void dos_set_program_image(const char* host_file) {
 void drive_table_boot(DosState& s) {
     const MachineProfile& m = machine();
     host_attr_reset();
+    LocalDrive* made[26] = {};
     for (int i = 0; i < 26; ++i) {
         s.drives[i].reset();
         if (!m.drives[i].present) continue;
         auto drive = std::make_unique<LocalDrive>(m.drives[i]);
         drive->set_index(static_cast<uint8_t>(i));
+        made[i] = drive.get();
+        for (int j = 0; j < i; ++j)
+            if (made[j] && overlaps(m.drives[i].host_dir, m.drives[j].host_dir)) {
+                made[i]->share_host();
+                made[j]->share_host();
+            }
         s.drives[i] = std::move(drive);
     }
     for (auto& dir : s.cwd) dir = "\\";

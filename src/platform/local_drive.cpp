@@ -181,6 +181,17 @@ bool LocalDrive::descend(std::string& dir, const std::string& name) {
 }
 
 DosError LocalDrive::locate(const std::string& path, Place& place, Need need) {
+    DosError e = walk(path, place, need);
+    // Another drive on the same host files may have the entry still queued.
+    if (shares_host_ && (e == DosError::PathNotFound || (e == DosError::None && !place.exists)) &&
+        write_behind_busy()) {
+        if (!settle(true)) return DosError::FailedCritical;
+        e = walk(path, place, need);
+    }
+    return e;
+}
+
+DosError LocalDrive::walk(const std::string& path, Place& place, Need need) {
     place = Place{};
     if (root_fd_ < 0) return DosError::PathNotFound;
     // A file written behind is seen through the host once it is there.
@@ -224,7 +235,7 @@ DosError LocalDrive::locate(const std::string& path, Place& place, Need need) {
         place.behind = place.exists && names_->behind(place.rel());
         if (place.behind && need == Need::Host) {
             if (!settle()) return DosError::FailedCritical;
-            return locate(path, place);
+            return walk(path, place, need);
         }
     }
     return DosError::None;
@@ -514,8 +525,8 @@ std::string LocalDrive::host_path(const std::string& path) {
     return place.is_root ? profile().host_dir : profile().host_dir + "/" + place.rel();
 }
 
-bool LocalDrive::settle() {
-    if (queued_.empty() && !names_->any_behind() && !write_behind_failed()) return true;
+bool LocalDrive::settle(bool others) {
+    if (!others && queued_.empty() && !names_->any_behind() && !write_behind_failed()) return true;
     queued_.clear();
     uint8_t drive = 0;
     const bool written = write_behind_settle(drive);

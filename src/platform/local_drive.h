@@ -18,6 +18,9 @@ class LocalDrive final : public Drive {
     ~LocalDrive() override;
 
     bool usable() const { return root_fd_ >= 0; }
+    // Another drive's host directory lies inside this one's, or around it: each sees the other's files
+    // written behind.
+    void share_host() { shares_host_ = true; }
     // The drive's number (0 = A:), for the write faults it raises.
     void set_index(uint8_t index) { index_ = index; }
 
@@ -59,6 +62,7 @@ class LocalDrive final : public Drive {
     // directory (any cached one is, without asking the host).
     enum class Need : uint8_t { Host, Cache, Kind };
     DosError locate(const std::string& path, Place& place, Need need = Need::Host);
+    DosError walk(const std::string& path, Place& place, Need need);
     bool lookup(const std::string& dir_rel, const std::string& name, std::string& host, struct stat& st,
                 bool* direct = nullptr, bool kind_only = false);
     uint8_t attr_of(const Place& place, bool& ok);
@@ -71,8 +75,9 @@ class LocalDrive final : public Drive {
     uint8_t attr_at(const std::string& rel, const struct stat& st, bool& ok);
     DosError move(const std::string& from, const std::string& to, bool replace);
     bool writable_mapping() const { return !profile().read_only; }
-    // Waits for the files written behind; false, after a write fault, while the host refuses one.
-    bool settle();
+    // Waits for the files written behind (also other drives' with others); false, after a write fault,
+    // while the host refuses one.
+    bool settle(bool others = false);
     bool room_for(size_t bytes);
     bool may_write_in(const std::string& dir_rel, const NameCache::Dir& dir);
     bool make_dir_behind(const std::string& path, const Place& place);
@@ -87,4 +92,5 @@ class LocalDrive final : public Drive {
     std::unordered_set<std::string> writable_dirs_;
     int64_t room_ = 0, files_room_ = 0;
     uint8_t index_ = 0;
+    bool shares_host_ = false;
 };

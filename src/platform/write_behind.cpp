@@ -275,6 +275,10 @@ void write_behind_submit(WriteJob job) {
     if (wake) q.work.notify_one();
 }
 
+bool write_behind_busy() {
+    return g_outstanding.load(std::memory_order_relaxed) > 0 || write_behind_failed();
+}
+
 bool write_behind_failed() {
     return queue().any_failed.load(std::memory_order_relaxed);
 }

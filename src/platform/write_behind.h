@@ -63,6 +63,8 @@ void write_behind_submit(WriteJob job);
 bool write_behind_settle(uint8_t& drive);
 // A job has failed and not yet been written since: the next settle has work to do.
 bool write_behind_failed();
+// Jobs are queued or being written, or have failed.
+bool write_behind_busy();
 // Makes the file of a job here and now: 0, or the errno (and nothing left of the file).
 int write_behind_run(WriteJob& job);
 // At the end of the process (root_fd -1), or of a drive (its root_fd): everything written, and a word on

@@ -291,6 +291,20 @@ TEST_F(DosWriteBehind, DirectoriesMadeBehindOutlastAFullCache) {
     EXPECT_TRUE(g_codes.empty());
 }
 
+// Two drives on the same host files: what one has queued, the other finds as written.
+TEST_F(DosWriteBehind, ADriveOnTheSameHostFilesSeesWhatAnotherQueued) {
+    install([this](MachineProfile& m) { m.drives[3].host_dir = c.path + "/DIR"; });
+    write_behind_pause();
+    ASSERT_EQ(dos_mkdir("C:\\DIR\\NEW"), DosError::None);
+    ASSERT_EQ(write_dos("C:\\DIR\\NEW\\IN.TXT", "in"), DosError::None);
+    EXPECT_EQ(read_dos("D:\\NEW\\IN.TXT"), "in");
+    write_behind_pause();
+    ASSERT_EQ(write_dos("C:\\DIR\\TWO.TXT", "two"), DosError::None);
+    uint8_t attr = 0;
+    EXPECT_EQ(dos_get_attr("D:\\TWO.TXT", attr), DosError::None);
+    EXPECT_TRUE(g_codes.empty());
+}
+
 // A few files closed and then the process asked to end: the handler's wait lets them reach the host, though
 // nothing woke the thread for so few.
 TEST_F(DosWriteBehind, FilesClosedBeforeAnEndingSignalReachTheHost) {
