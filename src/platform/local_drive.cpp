@@ -561,7 +561,7 @@ bool LocalDrive::room_for(size_t bytes) {
 
 // The host lets us make files in a cached directory: asked once, and remembered while it says yes.
 bool LocalDrive::may_write_in(const std::string& dir_rel, const NameCache::Dir& dir) {
-    if (dir.behind) return new_dirs_writable();
+    if (names_->behind(dir_rel)) return new_dirs_writable();
     if (writable_dirs_.count(dir_rel)) return true;
     if (faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
     writable_dirs_.insert(dir_rel);

@@ -228,9 +228,10 @@ void NameCache::apply(int watch, uint32_t mask, const std::string& name) {
     // The drive's threads making a directory that the cache holds already.
     if (mask & IN_CREATE) {
         if (behind(entry)) return;
-        auto made = dirs_.find(entry);
+        auto made = fresh_ ? dirs_.find(entry) : dirs_.end();
         if (made != dirs_.end() && made->second.fresh) {
             made->second.fresh = false;
+            --fresh_;
             return;
         }
     }
@@ -265,6 +266,7 @@ void NameCache::drop(const std::string& rel) {
 }
 
 void NameCache::forget(const Dir& d) {
+    if (d.fresh) --fresh_;
     if (d.fd >= 0 && d.fd != root_fd_) close(d.fd);
     if (d.watch >= 0) {
         inotify_rm_watch(notify_fd_, d.watch);
@@ -288,9 +290,7 @@ void NameCache::add_behind(const std::string& rel) {
         made_->notify_fd = notify_fd_;
     }
     add_name(parent->second.names, slash == std::string::npos ? rel : rel.substr(slash + 1));
-    Dir d;
-    d.behind = true;
-    dirs_[rel] = std::move(d);
+    dirs_[rel] = Dir();
     behind_.insert(rel);
 }
 
@@ -312,7 +312,7 @@ bool NameCache::adopt() {
         auto it = dirs_.find(m.rel);
         const size_t slash = m.rel.rfind('/');
         const std::string parent = slash == std::string::npos ? std::string() : m.rel.substr(0, slash);
-        if (it == dirs_.end() || !it->second.behind || behind(parent) || watches_.count(m.watch) ||
+        if (it == dirs_.end() || !behind(m.rel) || behind(parent) || watches_.count(m.watch) ||
             dirs_.size() - behind_.size() >= most_dirs()) {
             if (!watches_.count(m.watch)) inotify_rm_watch(notify_fd_, m.watch);
             close(m.fd);
@@ -321,8 +321,8 @@ bool NameCache::adopt() {
         Dir& d = it->second;
         d.fd = m.fd;
         d.watch = m.watch;
-        d.behind = false;
         d.fresh = true;
+        ++fresh_;
         for (const std::string& host : m.hosts) add_name(d.names, host);
         watches_[m.watch] = m.rel;
         behind_.erase(m.rel);

@@ -37,11 +37,9 @@ struct MadeDirs {
 class NameCache {
   public:
     struct Dir {
-        int fd = -1;    // O_PATH descriptor of the directory
-        int watch = -1; // its notification watch
-        // Being made behind by the drive's threads: no descriptor or watch yet, and nothing in it but
-        // what the drive put there, which names holds.
-        bool behind = false;
+        int fd = -1;        // O_PATH descriptor of the directory; -1 while it is being made behind, when
+                            // nothing is in it but what the drive put there, which names holds
+        int watch = -1;     // its notification watch
         bool fresh = false; // taken in from the threads: its parent's report of its making is still to come
         // DOS name -> the host spellings that fold into it: the upper-case one first, then in byte order.
         std::map<std::string, std::vector<std::string>> names;
@@ -99,6 +97,7 @@ class NameCache {
     std::unordered_map<std::string, Dir> dirs_; // a directory is cached only while its parent is
     std::map<int, std::string> watches_;
     std::set<std::string> behind_; // the directories made behind, in order, for the ones below a name
+    size_t fresh_ = 0;             // directories taken in whose making is still to be reported
     std::vector<Change> deferred_; // reported while they stood in the way, in order
     std::shared_ptr<MadeDirs> made_ = std::make_shared<MadeDirs>();
 };
