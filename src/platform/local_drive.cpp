@@ -107,13 +107,14 @@ bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std
         if (it == dir->names.end()) return false;
         for (const std::string& candidate : it->second) {
             // Not on the host yet, or a directory that the cache knows.
-            if ((names_->any_behind() || kind_only) &&
-                (names_->behind(join(dir_rel, candidate)) ||
-                 (kind_only && names_->cached(join(dir_rel, candidate))))) {
-                st = {};
-                st.st_mode = S_IFDIR | 0777;
-                host = candidate;
-                return true;
+            if (names_->any_behind() || kind_only) {
+                const std::string rel = join(dir_rel, candidate);
+                if (names_->behind(rel) || (kind_only && names_->cached(rel))) {
+                    st = {};
+                    st.st_mode = S_IFDIR | 0777;
+                    host = candidate;
+                    return true;
+                }
             }
             if (stat_in(*dir, dir_rel, candidate, st, direct)) {
                 host = candidate;
@@ -568,36 +569,47 @@ bool LocalDrive::may_write_in(const std::string& dir_rel, const NameCache::Dir& 
     return true;
 }
 
-// A directory the drive makes behind: its parent is cached and may be written in, and the host has no
-// hidden entry under its name, so only a full disk could refuse it, which room_for foresees.
-bool LocalDrive::make_dir_behind(const std::string& path, const Place& place) {
-    if (profile().kind != DriveKind::Fixed || root_fd_ < 0 || host_attr_in_memory()) return false;
-    if (!names_->cached(place.parent_rel) || !room_for(0)) return false;
-    // room_for may have waited for the threads: the parent is looked at afresh.
+// Files and directories are written behind on a fixed drive only, and not where attribute bits live in
+// memory (a reused inode may carry remembered ones).
+bool LocalDrive::writes_behind() const {
+    return profile().kind == DriveKind::Fixed && writable_mapping() && root_fd_ >= 0 &&
+           !host_attr_in_memory();
+}
+
+// A new name may be made behind in its cached directory: the host lets us write there and has no entry
+// under that name that the drive does not show (a link leading out of the drive, say), whose own answer
+// to the create is the one to give.
+bool LocalDrive::new_name_behind(const Place& place) {
     const NameCache::Dir* dir = names_->cached(place.parent_rel) ? names_->dir(place.parent_rel) : nullptr;
-    if (!dir || dir->names.count(place.host_name) || !may_write_in(place.parent_rel, *dir)) return false;
+    return dir && !dir->names.count(place.host_name) && may_write_in(place.parent_rel, *dir);
+}
+
+std::string LocalDrive::dos_path_of(const std::string& path) const {
+    return std::string(1, static_cast<char>('A' + index_)) + ":" + path;
+}
+
+// A directory the drive makes behind: only a full disk could refuse it then, which room_for foresees.
+bool LocalDrive::make_dir_behind(const std::string& path, const Place& place) {
+    if (!writes_behind() || !names_->cached(place.parent_rel) || !room_for(0)) return false;
+    // room_for may have waited for the threads: the parent is looked at afresh.
+    if (!new_name_behind(place)) return false;
     WriteJob job;
     job.root_fd = root_fd_;
     job.rel = place.rel();
     job.dir = true;
     job.made = names_->made_dirs();
     job.drive = index_;
-    job.dos_path = std::string(1, static_cast<char>('A' + index_)) + ":" + path;
+    job.dos_path = dos_path_of(path);
     names_->add_behind(job.rel);
     write_behind_submit(std::move(job));
     return true;
 }
 
 bool LocalDrive::create_later(const std::string& path, uint8_t attr, LaterFile& later) {
-    if (profile().kind != DriveKind::Fixed || !writable_mapping() || (attr & 0x07) || root_fd_ < 0)
-        return false;
-    if (host_attr_in_memory()) return false; // a reused inode may carry remembered bits
+    if (!writes_behind() || (attr & 0x07)) return false;
     Place place;
-    if (locate(path, place) != DosError::None || place.exists || place.is_root) return false;
-    // The host has an entry under that name that the drive does not show (a link leading out of the
-    // drive, say): the host's own answer to the create is the one to give.
-    const NameCache::Dir* dir = names_->cached(place.parent_rel) ? names_->dir(place.parent_rel) : nullptr;
-    if (!dir || dir->names.count(place.host_name) || !may_write_in(place.parent_rel, *dir)) return false;
+    if (locate(path, place) != DosError::None || place.exists || place.is_root || !new_name_behind(place))
+        return false;
     later.dos_path = path;
     later.rel = place.rel();
     later.data = LaterData();
@@ -618,7 +630,7 @@ bool LocalDrive::close_later(LaterFile& later, bool time_set, time_t when, bool 
     job.time_set = time_set;
     job.when = when;
     job.drive = index_;
-    job.dos_path = std::string(1, static_cast<char>('A' + job.drive)) + ":" + later.dos_path;
+    job.dos_path = dos_path_of(later.dos_path);
     queued_.insert(later.dos_path);
     write_behind_submit(std::move(job));
     return true;

@@ -80,7 +80,10 @@ class LocalDrive final : public Drive {
     bool settle(bool others = false);
     bool room_for(size_t bytes);
     bool may_write_in(const std::string& dir_rel, const NameCache::Dir& dir);
+    bool writes_behind() const;
+    bool new_name_behind(const Place& place);
     bool make_dir_behind(const std::string& path, const Place& place);
+    std::string dos_path_of(const std::string& path) const; // "C:\DIR\NAME", for the write fault's word
 
     int root_fd_ = -1;
     std::unique_ptr<NameCache> names_;
