@@ -3,10 +3,10 @@
 #pragma once
 
 #include "codec/codec_state.h"
-#include "platform/dos.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/process.h"
+#include "platform/dos/dos.h"
+#include "platform/bios/keyboard.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/process.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 #include "ui/screen.h"

@@ -3,10 +3,10 @@
 // strings, file names and expressions. Nothing may crash or hang; every stop of the run must come with
 // one of the program's own messages in a box, and with exit status 0 or 1.
 #include "files/drive_table.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
-#include "platform/process.h"
-#include "platform/video.h"
+#include "platform/bios/keyboard.h"
+#include "platform/machine/machine.h"
+#include "platform/dos/process.h"
+#include "platform/bios/video.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 #include "script/arguments.h"

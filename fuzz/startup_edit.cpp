@@ -3,7 +3,7 @@
 // edit ends with the file whole and no scratch file left behind.
 #include "files/drive_table.h"
 #include "fuzz_machine.h"
-#include "platform/video.h"
+#include "platform/bios/video.h"
 #include "records/sysfile_changes.h"
 #include "script/keywords.h"
 #include "script/path_pieces.h"

@@ -1,8 +1,8 @@
 // DOS names for the publisher's tools (host programs); dates come from the virtual PC's host_attr.h.
 #pragma once
 
-#include "platform/dos_name.h"
-#include "platform/host_attr.h"
+#include "platform/dos/dos_name.h"
+#include "platform/drives/host_attr.h"
 
 #include <cctype>
 #include <cstdint>

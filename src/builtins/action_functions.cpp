@@ -2,7 +2,7 @@
 #include "builtins/action_functions.h"
 
 #include "builtins/builtin_args.h"
-#include "platform/bios_restart.h"
+#include "platform/bios/bios_restart.h"
 #include "runtime/exit_hooks.h"
 #include "runtime/restart.h"
 #include "script/arguments.h"

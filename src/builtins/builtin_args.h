@@ -2,7 +2,7 @@
 // a list, upper-casing a file name, and releasing the texts get_args handed over.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 #include "script/variables.h"
 

@@ -1,7 +1,7 @@
 // How a check of the script reads a built-in's arguments without running it.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 #include "script/variables.h"
 

@@ -1,10 +1,10 @@
 #include "builtins/machine_probes.h"
 
-#include "platform/dos.h"
-#include "platform/interrupts.h"
-#include "platform/low_memory.h"
-#include "platform/processor.h"
-#include "platform/video.h"
+#include "platform/dos/dos.h"
+#include "platform/bios/interrupts.h"
+#include "platform/bios/low_memory.h"
+#include "platform/bios/processor.h"
+#include "platform/bios/video.h"
 
 #include <cstring>
 

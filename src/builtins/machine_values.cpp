@@ -2,10 +2,10 @@
 
 #include "files/cdrom_query.h"
 #include "files/drive_table.h"
-#include "platform/bios_adapter.h"
-#include "platform/dos.h"
-#include "platform/interrupts.h"
-#include "platform/low_memory.h"
+#include "platform/bios/bios_adapter.h"
+#include "platform/dos/dos.h"
+#include "platform/bios/interrupts.h"
+#include "platform/bios/low_memory.h"
 #include "script/variables.h"
 #include "ui/screen.h"
 

@@ -1,7 +1,7 @@
 // Text placed on the screen by the script, the centre of the selection lists, and keys typed ahead.
 // Coordinates the script gives count from 0 inside the screen's frame: row 0 is screen row 1.
 #include "builtins/action_functions.h"
-#include "platform/keyboard.h"
+#include "platform/bios/keyboard.h"
 #include "runtime/alloc.h"
 #include "script/arguments.h"
 #include "script/input_list.h"

@@ -3,7 +3,7 @@
 // CRC (high byte first) has a CRC of 0, which is how library headers and compressed blocks are checked.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // 2 to 40 comes out 0.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <cstddef>
 #include <cstdint>

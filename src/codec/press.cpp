@@ -2,7 +2,7 @@
 
 #include "codec/lh5.h"
 #include "codec/member_blocks.h"
-#include "platform/keyboard.h"
+#include "platform/bios/keyboard.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 

@@ -3,7 +3,7 @@
 // -lh5- stream it reads the member's 4,096-byte blocks and checks their CRCs.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <cstdint>
 

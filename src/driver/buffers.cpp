@@ -2,7 +2,7 @@
 
 #include "codec/library_record.h"
 #include "codec/press.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "runtime/alloc.h"
 #include "runtime/fatal.h"
 #include "runtime/run_buffers.h"

@@ -1,7 +1,7 @@
 // The run driver: the whole installation run, from the command line to the exit code.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "files/cdrom_query.h"
 
-#include "platform/interrupts.h"
+#include "platform/bios/interrupts.h"
 
 #include <cstdint>
 

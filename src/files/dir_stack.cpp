@@ -1,7 +1,7 @@
 #include "files/dir_stack.h"
 
 #include "files/file_ops.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "runtime/alloc.h"
 #include "runtime/fatal.h"
 

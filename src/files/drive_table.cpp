@@ -1,7 +1,7 @@
 #include "files/drive_table.h"
 
 #include "files/cdrom_query.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "runtime/critical_error.h"
 #include "runtime/fatal.h"
 #include "ui/prompts.h"

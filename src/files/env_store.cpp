@@ -1,6 +1,6 @@
 #include "files/env_store.h"
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "runtime/fatal.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // the failure is returned quietly.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "files/rel_abs.h"
 
 #include "files/file_ops.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "ui/prompts.h"
 #include "ui/window.h"
 

@@ -4,7 +4,7 @@
 // is read back and its CRC compared.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/declarations.h"
 #include "records/project.h"
 

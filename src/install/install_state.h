@@ -3,7 +3,7 @@
 // of the output disk now in use.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/declarations.h"
 #include "records/project.h"
 

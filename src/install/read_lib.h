@@ -2,7 +2,7 @@
 // file, matching each record by name to the member entries the script declared and filling them in.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/declarations.h"
 #include "records/project.h"
 

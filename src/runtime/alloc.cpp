@@ -1,7 +1,7 @@
 #include "runtime/alloc.h"
 
-#include "platform/heap.h"
-#include "platform/keyboard.h"
+#include "platform/bios/heap.h"
+#include "platform/bios/keyboard.h"
 #include "runtime/exit_hooks.h"
 #include "runtime/fatal.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/check_mode.h"
 
-#include "platform/check_report.h"
+#include "platform/machine/check_report.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "runtime/critical_error.h"
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "runtime/error_tables.h"
 
 #include <cstdio>

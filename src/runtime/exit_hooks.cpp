@@ -1,6 +1,6 @@
 #include "runtime/exit_hooks.h"
 
-#include "platform/process.h"
+#include "platform/dos/process.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "runtime/fatal.h"
 
-#include "platform/keyboard.h"
+#include "platform/bios/keyboard.h"
 #include "runtime/exit_hooks.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "runtime/memory_file.h"
 
-#include "platform/dos.h"
-#include "platform/keyboard.h"
+#include "platform/dos/dos.h"
+#include "platform/bios/keyboard.h"
 #include "runtime/exit_hooks.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "runtime/program_search.h"
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "runtime/restart.h"
 
-#include "platform/bios_restart.h"
+#include "platform/bios/bios_restart.h"
 #include "runtime/exit_hooks.h"
 
 #include <cstdio>

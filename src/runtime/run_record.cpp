@@ -1,7 +1,7 @@
 #include "runtime/run_record.h"
 
-#include "platform/cp437.h"
-#include "platform/run_log.h"
+#include "platform/front/cp437.h"
+#include "platform/machine/run_log.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 #include "runtime/swap_launch.h"
 
-#include "platform/dos.h"
-#include "platform/dos_exec.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_exec.h"
+#include "platform/bios/heap.h"
+#include "platform/machine/machine.h"
+#include "platform/bios/video.h"
 #include "runtime/memory_file.h"
 #include "runtime/program_search.h"
 

@@ -1,7 +1,7 @@
 // Typed argument lists of built-in function calls: "(" arguments ")", read slot by slot.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 #include <cstddef>

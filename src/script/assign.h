@@ -2,7 +2,7 @@
 // copy and rename built-ins use.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 // returns true, so that the main loop keeps the block open while it jumps.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 // @DefineProject ... @EndProject

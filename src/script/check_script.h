@@ -3,7 +3,7 @@
 // next line. At the end the names that @Goto gave must be labels and every @If must be closed.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 #include <cstdint>

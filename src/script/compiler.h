@@ -2,7 +2,7 @@
 // records in the Project what the later phases need; its labels and @Goto.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 #include <cstdint>

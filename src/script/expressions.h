@@ -2,7 +2,7 @@
 // conditional blocks @If, @ElseIf, @Else, @EndIf.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 #include <cstdint>

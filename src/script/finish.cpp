@@ -1,9 +1,9 @@
 #include "script/finish.h"
 
 #include "files/file_ops.h"
-#include "platform/dos_exec.h"
-#include "platform/frontend.h"
-#include "platform/video.h"
+#include "platform/dos/dos_exec.h"
+#include "platform/front/frontend.h"
+#include "platform/bios/video.h"
 #include "runtime/alloc.h"
 #include "runtime/check_mode.h"
 #include "runtime/critical_error.h"

@@ -2,7 +2,7 @@
 // place. It may start one program in place of the installer with @Execute.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 // Runs the block from where compilation stopped up to @EndFinish; nothing when the script had no

@@ -3,7 +3,7 @@
 // items; and the answer field placed after the body's text.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 struct Variable;

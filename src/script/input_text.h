@@ -1,7 +1,7 @@
 // The target of the text and number questions.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 struct Variable;

@@ -2,7 +2,7 @@
 // reader and the identifier reader.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 #include "script/keywords.h"
 

@@ -2,7 +2,7 @@
 // removable drives.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/declarations.h"
 #include "records/project.h"
 

@@ -2,7 +2,7 @@
 // comment removal, push-back, and the byte allowance at which the appended script ends.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // image, the "@ScriptSize NNNNN" header line, the script and the library.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // and the expected-text check. Typed argument lists are in script/arguments.h.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 #include <cstdint>

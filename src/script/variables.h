@@ -2,7 +2,7 @@
 // 211-chain hash table. Records are never removed.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 
 #include <cstdint>

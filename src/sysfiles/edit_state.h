@@ -2,7 +2,7 @@
 // of one edit, the file preparation, the output lines, the report lines and the closing report.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "records/project.h"
 #include "records/sysfile_changes.h"
 

@@ -4,7 +4,7 @@
 // become a command of its own at the next boot.
 #pragma once
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <cstdint>
 #include <string>

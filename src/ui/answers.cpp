@@ -1,7 +1,7 @@
 #include "ui/answers.h"
 
-#include "platform/answers_file.h"
-#include "platform/frontend.h"
+#include "platform/machine/answers_file.h"
+#include "platform/front/frontend.h"
 #include "runtime/check_mode.h"
 #include "runtime/exit_hooks.h"
 

@@ -1,6 +1,6 @@
 #include "ui/break_handler.h"
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "runtime/critical_error.h"
 #include "runtime/exit_hooks.h"
 #include "ui/prompts.h"

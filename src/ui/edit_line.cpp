@@ -1,6 +1,6 @@
 #include "ui/edit_line.h"
 
-#include "platform/video.h"
+#include "platform/bios/video.h"
 #include "runtime/check_mode.h"
 #include "ui/key_reader.h"
 #include "ui/save_stack.h"

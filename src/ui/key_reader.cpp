@@ -1,6 +1,6 @@
 #include "ui/key_reader.h"
 
-#include "platform/keyboard.h"
+#include "platform/bios/keyboard.h"
 #include "ui/kick_text.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/prompts.h"
 
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/bios/keyboard.h"
+#include "platform/bios/video.h"
 #include "runtime/check_mode.h"
 #include "runtime/exit_hooks.h"
 #include "ui/answers.h"

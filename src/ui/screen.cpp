@@ -1,7 +1,7 @@
 #include "ui/screen.h"
 
-#include "platform/bios_adapter.h"
-#include "platform/video.h"
+#include "platform/bios/bios_adapter.h"
+#include "platform/bios/video.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "builtin_script.h"
-#include "platform/bios_restart.h"
-#include "platform/keyboard.h"
+#include "platform/bios/bios_restart.h"
+#include "platform/bios/keyboard.h"
 #include "runtime/restart.h"
 #include "script/input_list.h"
 #include "ui/ui_capture.h"

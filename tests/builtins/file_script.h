@@ -4,7 +4,7 @@
 #pragma once
 
 #include "builtin_script.h"
-#include "platform/write_behind.h"
+#include "platform/drives/write_behind.h"
 #include "runtime/critical_error.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The detected values and the system queries where one machine per case shows the rule: the expanded
 // memory manager's versions, every processor, the answers kept from the first reference.
 #include "builtin_script.h"
-#include "platform/interrupts.h"
+#include "platform/bios/interrupts.h"
 
 namespace {
 

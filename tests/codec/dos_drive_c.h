@@ -2,8 +2,8 @@
 #pragma once
 
 #include "codec/codec_state.h"
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
 #include "platform/temp_dir.h"
 
 #include <gtest/gtest.h>

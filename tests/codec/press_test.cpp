@@ -2,7 +2,7 @@
 
 #include "codec/lh5_encoder.h"
 #include "codec/member_blocks.h"
-#include "platform/heap.h"
+#include "platform/bios/heap.h"
 
 #include "codec/bit_packer.h"
 #include "codec/codec_samples.h"

@@ -1,5 +1,5 @@
 #include "driver/start_directory.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "runtime/alloc.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "files/env_store.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "runtime/exit_capture.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // directories, a fresh screen with the boxes recorded at every key wait, and the end of the run trapped.
 #pragma once
 
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
 #include "platform/temp_dir.h"
-#include "platform/write_behind.h"
+#include "platform/drives/write_behind.h"
 #include "runtime/critical_error.h"
 #include "ui/ui_capture.h"
 

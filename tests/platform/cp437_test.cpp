@@ -1,5 +1,5 @@
-#include "platform/cp437.h"
-#include "platform/keydecode.h"
+#include "platform/front/cp437.h"
+#include "platform/front/keydecode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "dos_fixture.h"
-#include "platform/host_beneath.h"
+#include "platform/drives/host_beneath.h"
 
 #include <filesystem>
 #include <set>

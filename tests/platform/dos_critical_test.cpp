@@ -1,5 +1,5 @@
 #include "dos_fixture.h"
-#include "platform/drive_table.h"
+#include "platform/dos/drive_table.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "dos_fixture.h"
-#include "platform/video.h"
+#include "platform/bios/video.h"
 
 #include <filesystem>
 

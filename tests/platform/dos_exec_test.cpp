@@ -1,5 +1,5 @@
 #include "dos_fixture.h"
-#include "platform/dos_exec.h"
+#include "platform/dos/dos_exec.h"
 
 #include <filesystem>
 #include <sys/stat.h>

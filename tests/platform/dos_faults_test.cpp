@@ -1,5 +1,5 @@
 #include "dos_fixture.h"
-#include "platform/dos_faults.h"
+#include "platform/dos/dos_faults.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "dos_fixture.h"
-#include "platform/host_attr.h"
+#include "platform/drives/host_attr.h"
 
 #include <filesystem>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 // A virtual PC whose drives C: and D: are fresh host directories; A: has no disk.
 #pragma once
 
-#include "platform/dos.h"
-#include "platform/machine.h"
-#include "platform/write_behind.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
+#include "platform/drives/write_behind.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

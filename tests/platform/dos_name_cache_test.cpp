@@ -1,7 +1,7 @@
 // A drive that remembers the names of its directories must answer as one that asks the host every
 // time: after its own changes and after changes made behind its back. Run both ways.
 #include "dos_fixture.h"
-#include "platform/name_cache.h"
+#include "platform/drives/name_cache.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "platform/dos_name.h"
-#include "platform/dos_path.h"
+#include "platform/dos/dos_name.h"
+#include "platform/dos/dos_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>
 

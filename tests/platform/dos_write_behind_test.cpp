@@ -1,8 +1,8 @@
 // New files are written to the host behind the program's back; nothing the program asks may tell.
 #include "dos_fixture.h"
-#include "platform/dos_state.h"
-#include "platform/name_cache.h"
-#include "platform/write_behind.h"
+#include "platform/dos/dos_state.h"
+#include "platform/drives/name_cache.h"
+#include "platform/drives/write_behind.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/bios/heap.h"
+#include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>
 

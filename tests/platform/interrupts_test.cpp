@@ -1,7 +1,7 @@
 // Raw interrupt calls: what a script's @IntAH/@IntAL may reach, and what it may not.
-#include "platform/interrupts.h"
-#include "platform/low_memory.h"
-#include "platform/machine.h"
+#include "platform/bios/interrupts.h"
+#include "platform/bios/low_memory.h"
+#include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "platform/bios/keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/scripted.h"
+#include "platform/front/scripted.h"
 
-#include "platform/dos.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
+#include "platform/dos/dos.h"
+#include "platform/bios/keyboard.h"
+#include "platform/dos/process.h"
 
 #include <gtest/gtest.h>
 

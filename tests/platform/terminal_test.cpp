@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/front/terminal.h"
 
 #include <gtest/gtest.h>
 

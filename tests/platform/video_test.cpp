@@ -1,5 +1,5 @@
-#include "platform/machine.h"
-#include "platform/video.h"
+#include "platform/machine/machine.h"
+#include "platform/bios/video.h"
 
 #include <gtest/gtest.h>
 

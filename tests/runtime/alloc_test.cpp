@@ -1,5 +1,5 @@
-#include "platform/heap.h"
-#include "platform/machine.h"
+#include "platform/bios/heap.h"
+#include "platform/machine/machine.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_capture.h"
 

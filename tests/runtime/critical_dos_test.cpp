@@ -1,6 +1,6 @@
 // The handler on the virtual PC: failing DOS calls come back as sentences, never as a prompt.
-#include "platform/dos.h"
-#include "platform/machine.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
 #include "runtime/critical_error.h"
 
 #include <gtest/gtest.h>

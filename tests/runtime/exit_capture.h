@@ -2,8 +2,8 @@
 // the status it ended with. One key waits in the queue for the "press a key" of the error exits.
 #pragma once
 
-#include "platform/keyboard.h"
-#include "platform/process.h"
+#include "platform/bios/keyboard.h"
+#include "platform/dos/process.h"
 #include "runtime/exit_hooks.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The record's lines are JSON whatever the names hold: quotes, backslashes, control characters and
 // code page 437 letters.
-#include "platform/run_log.h"
+#include "platform/machine/run_log.h"
 #include "runtime/run_record.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "decl_fixture.h"
-#include "platform/drive_table.h"
+#include "platform/dos/drive_table.h"
 #include "script/output_target.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "compiler_support.h"
 
-#include "platform/process.h"
+#include "platform/dos/process.h"
 #include "script/finish.h"
 
 namespace {

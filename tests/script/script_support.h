@@ -4,7 +4,7 @@
 #pragma once
 
 #include "files/drive_table.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform/temp_dir.h"
 #include "runtime/alloc.h"
 #include "script/lexer.h"

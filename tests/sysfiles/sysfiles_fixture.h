@@ -5,7 +5,7 @@
 
 #include "files/drive_table.h"
 #include "files/files_fixture.h"
-#include "platform/dos_faults.h"
+#include "platform/dos/dos_faults.h"
 #include "records/sysfile_changes.h"
 #include "runtime/alloc.h"
 #include "script/keywords.h"

@@ -1,4 +1,4 @@
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "runtime/critical_error.h"
 #include "ui/break_handler.h"
 #include "ui/frame.h"

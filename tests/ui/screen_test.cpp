@@ -1,5 +1,5 @@
-#include "platform/bios_adapter.h"
-#include "platform/machine.h"
+#include "platform/bios/bios_adapter.h"
+#include "platform/machine/machine.h"
 #include "ui/prompts.h"
 #include "ui/save_stack.h"
 #include "ui/screen.h"

@@ -2,10 +2,10 @@
 // key wait a record of the boxes on screen and of the screen text. Other test folders may include it.
 #pragma once
 
-#include "platform/keyboard.h"
-#include "platform/process.h"
-#include "platform/video.h"
-#include "platform/write_behind.h"
+#include "platform/bios/keyboard.h"
+#include "platform/dos/process.h"
+#include "platform/bios/video.h"
+#include "platform/drives/write_behind.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 #include "ui/key_reader.h"

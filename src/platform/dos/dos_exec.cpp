@@ -1,0 +1,202 @@
+#include "platform/dos/dos_exec.h"
+
+#include "platform/dos/dos_state.h"
+#include "platform/drives/drive.h"
+#include "platform/front/frontend.h"
+#include "platform/dos/host_program.h"
+#include "platform/dos/host_tree.h"
+#include "platform/machine/machine.h"
+#include "platform/drives/write_behind.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Command {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string dir;
+};
+
+std::string name_of(const std::string& entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+// The host folder of the current directory and the environment; the arguments are the caller's.
+bool prepare_place(Command& c) {
+    DosState& s = dos_state();
+    Drive* drive = s.drives[s.current_drive].get();
+    if (!drive || drive->profile().no_disk) return false;
+    uint8_t refused = 0;
+    write_behind_settle(refused); // the program sees every file written so far
+    c.dir = drive->host_path(s.cwd[s.current_drive]);
+    if (c.dir.empty()) return false;
+    std::vector<std::string> dos;
+    for (const auto& entry : s.environment)
+        if (name_of(*entry) != "PATH") dos.push_back(*entry);
+    for (char** e = environ; e && *e; ++e) {
+        std::string entry = *e, name = name_of(entry);
+        bool replaced = false;
+        for (const std::string& d : dos) replaced = replaced || name_of(d) == name;
+        if (!replaced) c.env.push_back(entry);
+    }
+    c.env.insert(c.env.end(), dos.begin(), dos.end());
+    return true;
+}
+
+// The interpreter's own words, then the command line as one argument; interactive, only the first
+// word, the interpreter itself.
+bool prepare_interpreter(const std::string& line, bool interactive, Command& c) {
+    const std::string& interpreter = machine().command_interpreter;
+    size_t start = 0;
+    while (start < interpreter.size()) {
+        size_t end = interpreter.find(' ', start);
+        if (end == std::string::npos) end = interpreter.size();
+        if (end > start) c.args.push_back(interpreter.substr(start, end - start));
+        start = end + 1;
+    }
+    if (c.args.empty()) return false;
+    if (interactive)
+        c.args.resize(1);
+    else
+        c.args.push_back(line);
+    return true;
+}
+
+DosError exec_error(int error) {
+    switch (error) {
+    case ENOENT: return DosError::FileNotFound;
+    case ENOTDIR: return DosError::PathNotFound;
+    case ENOEXEC: return DosError::InvalidFormat;
+    case ENOMEM:
+    case E2BIG: return DosError::InsufficientMemory;
+    default: return DosError::AccessDenied;
+    }
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (std::string& t : texts) out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+volatile std::sig_atomic_t g_quit = 0;
+
+void on_quit(int) {
+    g_quit = 1;
+}
+
+// Waits for the child; the quit key meanwhile ends it and what it started. Polled, so that a quit
+// that comes between two looks is seen at the next one.
+bool wait_for(pid_t pid, int& status) {
+    for (;;) {
+        if (g_quit) {
+            g_quit = 0;
+            kill_process_tree(pid);
+        }
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) return true;
+        if (done < 0 && errno != EINTR) return false;
+        struct timespec pause {
+            0, 20 * 1000 * 1000
+        };
+        nanosleep(&pause, nullptr);
+    }
+}
+
+} // namespace
+
+uint16_t dos_exec(const char* command, const char* program) {
+    dos_enter();
+    Command c;
+    std::string line;
+    if (program) {
+        std::string host;
+        if (host_program_file(program, host) != DosError::None) return kNoExitCode;
+        line = shell_quoted(host);
+    }
+    line += command ? command : "";
+    bool interactive = !command && !program;
+    if (!prepare_place(c) || !prepare_interpreter(line, interactive, c)) return kNoExitCode;
+    std::vector<char*> argv = pointers(c.args), envp = pointers(c.env);
+    // A failed start reaches the installer through this pipe; a started program closes it unseen.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return kNoExitCode;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    frontend_suspend();
+    // Ctrl-C at the terminal is the child's; the installer waits for it, as DOS did.
+    struct sigaction ignore {
+    }, quit{}, old_int{}, old_quit{};
+    ignore.sa_handler = SIG_IGN;
+    quit.sa_handler = on_quit; // no restart: the wait must see it
+    g_quit = 0;
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &quit, &old_quit);
+    pid_t pid = fork();
+    if (pid == 0) {
+        sigaction(SIGINT, &old_int, nullptr);
+        signal(SIGQUIT, SIG_DFL);
+        close(report[0]);
+        int error = ENOTDIR;
+        if (chdir(c.dir.c_str()) == 0) {
+            execvpe(argv[0], argv.data(), envp.data());
+            error = errno;
+        }
+        ssize_t ignored = write(report[1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    int status = 0, error = 0;
+    bool waited = false, started = false;
+    if (pid > 0) {
+        ssize_t got = 0;
+        do got = read(report[0], &error, sizeof error);
+        while (got < 0 && errno == EINTR);
+        started = got == 0;
+        waited = wait_for(pid, status);
+    }
+    close(report[0]);
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    frontend_resume();
+    if (!started || !waited || !WIFEXITED(status)) return kNoExitCode;
+    return static_cast<uint16_t>(WEXITSTATUS(status));
+}
+
+DosError dos_exec_program(const char* program, const char* name, const char* arguments) {
+    dos_enter();
+    std::string host;
+    DosError e = host_program_file(program, host);
+    if (e != DosError::None) return e;
+    Command c;
+    if (!prepare_place(c)) return dos_fail(DosError::PathNotFound);
+    c.args = {name ? name : "", arguments ? arguments : ""};
+    std::vector<char*> argv = pointers(c.args), envp = pointers(c.env);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // The installer goes on after a failure, in the host folder it had.
+    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int error = ENOTDIR;
+    if (chdir(c.dir.c_str()) == 0) {
+        execve(host.c_str(), argv.data(), envp.data());
+        error = errno;
+    }
+    if (here >= 0) {
+        if (fchdir(here) != 0) error = errno;
+        close(here);
+    }
+    return dos_fail(exec_error(error));
+}

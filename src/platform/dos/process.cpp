@@ -1,0 +1,27 @@
+#include "platform/dos/process.h"
+
+#include "platform/machine/run_log.h"
+#include "platform/drives/write_behind.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+bool g_exit_trap = false;
+}
+
+void set_exit_trap(bool throw_instead) {
+    g_exit_trap = throw_instead;
+}
+
+void host_exit(int status) {
+    // Every way out passes here, the key script running out included: the record ends with it, and no
+    // file written behind is left in memory.
+    write_behind_finish();
+    run_log_line("{\"event\":\"end\",\"status\":" + std::to_string(status) + "}");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (g_exit_trap) throw HostExit{status};
+    std::exit(status);
+}

@@ -1,6 +1,0 @@
-#include "platform/dos.h"
-#include "platform/dos_state.h"
-
-const char* dos_program_path() {
-    return dos_state().program_path.c_str();
-}

@@ -1,0 +1,92 @@
+// One DOS drive: what DOS asks of a disk, in DOS terms. Paths are the drive's canonical DOS paths
+// ("\" or "\DIR\NAME.EXT", upper case, 8.3 components), as the canonicaliser produces them.
+#pragma once
+
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
+#include "platform/drives/write_behind.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+// A directory entry as find-first reports it.
+struct DriveEntry {
+    char name[13]; // "NAME.EXT", NUL-terminated
+    uint8_t attr;
+    uint16_t time, date;
+    uint32_t size;
+};
+
+// A new file that the drive makes on the host only once it is closed (write_behind.h): its data waits
+// here meanwhile. fd becomes the host descriptor when the drive had to make it sooner.
+struct LaterFile {
+    std::string dos_path; // canonical, on the drive
+    std::string rel;      // host path below the drive's root
+    LaterData data;
+    uint32_t pos = 0;
+    int fd = -1;
+};
+
+class Drive {
+  public:
+    explicit Drive(const DriveProfile& profile) : profile_(profile) {}
+    virtual ~Drive() = default;
+    Drive(const Drive&) = delete;
+    Drive& operator=(const Drive&) = delete;
+
+    const DriveProfile& profile() const { return profile_; }
+    DriveProfile& profile() { return profile_; }
+
+    // The entry a path names: FileNotFound when the last name is missing (and for the root, which is
+    // no entry), PathNotFound when a directory on the way is.
+    virtual DosError find(const std::string& path, DriveEntry& entry) = 0;
+    // The path names an existing directory (the root among them); its attributes are not asked for.
+    virtual bool is_dir(const std::string& path) {
+        DriveEntry entry{};
+        return path.size() <= 1 || (find(path, entry) == DosError::None && (entry.attr & kAttrDirectory));
+    }
+    // Every visible entry of a directory, "." and ".." first below the root.
+    virtual DosError list(const std::string& dir, std::vector<DriveEntry>& entries) = 0;
+    // Host file descriptors of opened files; mode is the DOS access mode (0-2).
+    virtual DosError open(const std::string& path, uint8_t mode, int& fd) = 0;
+    virtual DosError create(const std::string& path, uint8_t attr, bool must_be_new, int& fd) = 0;
+    virtual DosError remove(const std::string& path) = 0;
+    virtual DosError rename(const std::string& from, const std::string& to) = 0;
+    // rename, with an existing file under to replaced in the same step.
+    virtual DosError replace(const std::string& from, const std::string& to) = 0;
+    virtual DosError make_dir(const std::string& path) = 0;
+    virtual DosError remove_dir(const std::string& path) = 0;
+    virtual DosError get_attr(const std::string& path, uint8_t& attr) = 0;
+    virtual DosError set_attr(const std::string& path, uint8_t attr) = 0;
+    // Capacity and free bytes, as enforced when the profile sets them.
+    virtual void space(uint64_t& total, uint64_t& free) = 0;
+    // Bytes a write may still add when the profile sets the free space; -1 when the host decides.
+    virtual int64_t free_limit() = 0;
+    // A file on this drive grew (or shrank, negative) by bytes through DOS.
+    virtual void charge(int64_t bytes) = 0;
+    // The host path of a DOS directory or file, for running programs; "" when it cannot be reached.
+    virtual std::string host_path(const std::string& path) = 0;
+
+    // Write-behind. create_later takes a create that it can answer without the host (a new name, no
+    // attribute bits to store) and fills later; false sends the call to create. close_later queues the
+    // file, or is false when it must be made here (make_now) and closed as any other; with must it queues it
+    // whatever the host's room (the host refused it here). make_now makes
+    // the file with its data so far and sets later.fd.
+    virtual bool create_later(const std::string& path, uint8_t attr, LaterFile& later) {
+        (void)path, (void)attr, (void)later;
+        return false;
+    }
+    virtual bool close_later(LaterFile& later, bool time_set, time_t when, bool must) {
+        (void)later, (void)time_set, (void)when, (void)must;
+        return false;
+    }
+    virtual DosError make_now(LaterFile& later) {
+        (void)later;
+        return DosError::AccessDenied;
+    }
+
+  private:
+    DriveProfile profile_;
+};
