@@ -1,5 +1,6 @@
 // Reads a machine profile from TOML. Every key is known and checked; anything else is refused with
-// the file, the line and the key, before the program does anything.
+// the file, the line and the key, before the program does anything. Each section is a table of rules:
+// a key's name and how its value is read into the record the section fills.
 #include "platform/machine/machine_load.h"
 
 #include <toml++/toml.h>
@@ -17,6 +18,7 @@ struct Reader {
     std::string file;
     std::string base_dir; // relative drive paths are taken from the profile's own folder
     std::string error;
+    LoadNotes* notes = nullptr;
 
     bool fail(const toml::node& node, std::string_view key, std::string_view what) {
         return fail_at(node.source().begin.line, key, what);
@@ -88,29 +90,81 @@ uint8_t to_bcd(uint8_t n) {
     return static_cast<uint8_t>((n / 10) << 4 | (n % 10));
 }
 
-using KeyHandler = std::function<bool(const toml::node&, const std::string&)>;
-struct KeyRule {
+// One key of a section: its name and how its value is read into the record R the section fills.
+template <class R> struct KeyRule {
     const char* name;
-    KeyHandler handle;
+    std::function<bool(Reader&, R&, const toml::node&, const std::string&)> read;
+    bool required = false; // the table is refused without it
 };
+template <class R> using Rules = std::vector<KeyRule<R>>;
 
-// Walks one table, refusing unknown keys.
-bool walk(Reader& r, const toml::table& table, const std::string& prefix, const std::vector<KeyRule>& rules) {
+// Walks one table, refusing unknown keys and then, in rule order, missing ones.
+template <class R>
+bool walk(Reader& r, const toml::table& table, const std::string& prefix, const Rules<R>& rules, R& record) {
+    std::vector<bool> seen(rules.size());
     for (auto&& [k, node] : table) {
         std::string key = prefix + std::string(k.str());
-        const KeyRule* rule = nullptr;
-        for (const auto& candidate : rules)
-            if (k.str() == candidate.name) rule = &candidate;
-        if (!rule) return r.fail(node, key, "unknown key");
-        if (!rule->handle(node, key)) return false;
+        auto rule =
+            std::find_if(rules.begin(), rules.end(), [&](const KeyRule<R>& c) { return k.str() == c.name; });
+        if (rule == rules.end()) return r.fail(node, key, "unknown key");
+        seen[static_cast<size_t>(rule - rules.begin())] = true;
+        if (!rule->read(r, record, node, key)) return false;
     }
+    for (size_t i = 0; i < rules.size(); ++i)
+        if (rules[i].required && !seen[i]) return r.fail(table, prefix + rules[i].name, "missing");
     return true;
 }
 
-bool section(Reader& r, const toml::node& node, const std::string& key, const std::vector<KeyRule>& rules) {
+template <class R>
+bool section(Reader& r, const toml::node& node, const std::string& key, const Rules<R>& rules, R& record) {
     const auto* table = node.as_table();
     if (!table) return r.fail(node, key, "expected a table");
-    return walk(r, *table, key + ".", rules);
+    return walk(r, *table, key + ".", rules, record);
+}
+
+// The common kinds of key, each stored in one field of the record.
+template <class R> KeyRule<R> flag(const char* name, bool R::*field) {
+    return {name, [field](Reader& r, R& record, const toml::node& n, const std::string& k) {
+                return r.boolean(n, k, record.*field);
+            }};
+}
+template <class R, class T> KeyRule<R> number(const char* name, int64_t min, int64_t max, T R::*field) {
+    return {name, [=](Reader& r, R& record, const toml::node& n, const std::string& k) {
+                return r.number(n, k, min, max, record.*field);
+            }};
+}
+template <class R> KeyRule<R> version(const char* name, uint8_t R::*major, uint8_t R::*minor) {
+    return {name, [=](Reader& r, R& record, const toml::node& n, const std::string& k) {
+                return r.version(n, k, record.*major, record.*minor);
+            }};
+}
+// One of a few words, taken in lower case.
+template <class R> KeyRule<R> word(const char* name, std::string R::*field, std::vector<std::string> words) {
+    std::string expected = "expected ";
+    for (size_t i = 0; i < words.size(); ++i)
+        expected += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + ("\"" + words[i] + "\"");
+    return {name, [=](Reader& r, R& record, const toml::node& n, const std::string& k) {
+                std::string& s = record.*field;
+                if (!r.text(n, k, s)) return false;
+                for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (std::find(words.begin(), words.end(), s) == words.end()) return r.fail(n, k, expected);
+                return true;
+            }};
+}
+template <class R> KeyRule<R> required(KeyRule<R> rule) {
+    rule.required = true;
+    return rule;
+}
+// A key holding a table of its own, read by its rules into the sub-record at field.
+template <class R, class S> KeyRule<R> part(const char* name, const Rules<S>& rules, S R::*field) {
+    return {name, [&rules, field](Reader& r, R& record, const toml::node& n, const std::string& k) {
+                return section(r, n, k, rules, record.*field);
+            }};
+}
+template <class R> KeyRule<R> part(const char* name, const Rules<R>& rules) {
+    return {name, [&rules](Reader& r, R& record, const toml::node& n, const std::string& k) {
+                return section(r, n, k, rules, record);
+            }};
 }
 
 bool read_ports(Reader& r, const toml::node& node, const std::string& key, std::array<uint16_t, 4>& ports) {
@@ -123,420 +177,359 @@ bool read_ports(Reader& r, const toml::node& node, const std::string& key, std::
     return true;
 }
 
+const Rules<MachineProfile> kDosRules = {
+    version("version", &MachineProfile::dos_major, &MachineProfile::dos_minor),
+    {"boot_drive", [](Reader& r, MachineProfile& m, const toml::node& n,
+                      const std::string& k) { return r.drive_letter(n, k, m.boot_drive); }},
+    flag("verify", &MachineProfile::verify),
+    flag("ansi", &MachineProfile::ansi_driver),
+    {"environment",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         const auto* array = n.as_array();
+         if (!array) return r.fail(n, k, "expected a list of \"NAME=value\" strings");
+         m.environment.clear();
+         for (const auto& item : *array) {
+             std::string entry;
+             if (!r.text(item, k, entry)) return false;
+             size_t eq = entry.find('=');
+             if (eq == 0 || eq == std::string::npos) return r.fail(item, k, "expected \"NAME=value\"");
+             m.environment.push_back(entry);
+         }
+         return true;
+     }},
+    {"start",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         std::string s;
+         if (!r.text(n, k, s)) return false;
+         if (s.size() < 3 || !std::isalpha(static_cast<unsigned char>(s[0])) || s[1] != ':' ||
+             (s[2] != '\\' && s[2] != '/'))
+             return r.fail(n, k, "expected a drive and directory such as \"C:\\\\\"");
+         m.start_drive = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(s[0])));
+         m.start_dir = s.substr(2);
+         for (char& c : m.start_dir)
+             if (c == '/') c = '\\';
+         return true;
+     }},
+    {"clock",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         std::string t;
+         if (!r.text(n, k, t)) return false;
+         unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+         char tail = 0;
+         if (std::sscanf(t.c_str(), "%4u-%2u-%2u %2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6 ||
+             y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59)
+             return r.fail(n, k, "expected a time such as \"1995-06-15 13:05:09\"");
+         m.fixed_clock = true;
+         m.clock_year = static_cast<uint16_t>(y);
+         m.clock_month = static_cast<uint8_t>(mo);
+         m.clock_day = static_cast<uint8_t>(d);
+         m.clock_hour = static_cast<uint8_t>(h);
+         m.clock_minute = static_cast<uint8_t>(mi);
+         m.clock_second = static_cast<uint8_t>(se);
+         return true;
+     }},
+    {"command_interpreter",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         if (!r.text(n, k, m.command_interpreter)) return false;
+         if (m.command_interpreter.empty()) return r.fail(n, k, "must not be empty");
+         return true;
+     }},
+};
+
+const Rules<MachineProfile> kMemoryRules = {
+    number("conventional_kb", 64, 1024, &MachineProfile::conventional_kb),
+    {"free_bytes",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         r.notes->free_line = n.source().begin.line;
+         return r.number(n, k, 0, 1024 * 1024, m.free_bytes);
+     }},
+    {"extended_kb",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         if (!r.number(n, k, 0, 0xFFFF, m.extended_kb)) return false;
+         if (!r.notes->bios_extended_set) m.bios_extended_kb = m.extended_kb;
+         return true;
+     }},
+    {"bios_extended_kb",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         r.notes->bios_extended_set = true;
+         return r.number(n, k, 0, 0xFFFF, m.bios_extended_kb);
+     }},
+};
+
+const Rules<XmsProfile> kXmsRules = {
+    flag("present", &XmsProfile::present),
+    {"version",
+     [](Reader& r, XmsProfile& x, const toml::node& n, const std::string& k) {
+         uint8_t major = 0, minor = 0;
+         if (!r.version(n, k, major, minor)) return false;
+         x.version = static_cast<uint16_t>(to_bcd(major) << 8 | to_bcd(minor));
+         return true;
+     }},
+    number("revision", 0, 0xFFFF, &XmsProfile::revision),
+    number("free_kb", 0, 0xFFFF, &XmsProfile::free_kb),
+    number("largest_kb", 0, 0xFFFF, &XmsProfile::largest_kb),
+    number("handles", 0, 255, &XmsProfile::free_handles),
+};
+
+const Rules<EmsProfile> kEmsRules = {
+    flag("present", &EmsProfile::present),
+    {"version",
+     [](Reader& r, EmsProfile& e, const toml::node& n, const std::string& k) {
+         uint8_t major = 0, minor = 0;
+         if (!r.version(n, k, major, minor)) return false;
+         if (major > 9 || minor % 10 != 0) return r.fail(n, k, "expected a version such as \"4.0\"");
+         e.version = static_cast<uint8_t>(major << 4 | minor / 10);
+         return true;
+     }},
+    number("total_pages", 0, 0xFFFF, &EmsProfile::total_pages),
+    number("free_pages", 0, 0xFFFF, &EmsProfile::free_pages),
+};
+
+const Rules<MachineProfile> kCpuRules = {
+    {"type",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         if (!r.number(n, k, 86, 986, m.cpu)) return false;
+         if (m.cpu % 100 != 86) return r.fail(n, k, "expected 86, 186, 286, 386, 486 or 586");
+         return true;
+     }},
+    flag("coprocessor", &MachineProfile::coprocessor),
+};
+
+const Rules<MachineProfile> kKeyboardRules = {
+    flag("enhanced", &MachineProfile::enhanced_keyboard),
+};
+
+const Rules<MachineProfile> kBiosRules = {
+    number("model_byte", 0, 0xFF, &MachineProfile::model_byte),
+    flag("restart", &MachineProfile::can_restart),
+};
+
+const Rules<VideoProfile> kVideoRules = {
+    word("adapter", &VideoProfile::adapter, {"vga", "ega", "cga", "mda"}),
+    word("monitor", &VideoProfile::monitor, {"color", "enhanced", "mono"}),
+    number("ega_switches", 0, 15, &VideoProfile::ega_switches),
+    number("memory_kb", 0, 0xFFFF, &VideoProfile::memory_kb),
+    number("start_mode", 0, 0xFF, &VideoProfile::start_mode),
+    number("bios_state_byte", 0, 0xFF, &VideoProfile::bios_state_byte),
+    flag("retrace_snow", &VideoProfile::retrace_snow),
+};
+
+const Rules<MachineProfile> kPortRules = {
+    {"com", [](Reader& r, MachineProfile& m, const toml::node& n,
+               const std::string& k) { return read_ports(r, n, k, m.com_ports); }},
+    {"lpt", [](Reader& r, MachineProfile& m, const toml::node& n,
+               const std::string& k) { return read_ports(r, n, k, m.lpt_ports); }},
+};
+
+const Rules<CdRomProfile> kCdRomRules = {
+    {"present",
+     [](Reader& r, CdRomProfile& cd, const toml::node& n, const std::string& k) {
+         r.notes->cdrom_set = true;
+         return r.boolean(n, k, cd.present);
+     }},
+    {"version",
+     [](Reader& r, CdRomProfile& cd, const toml::node& n, const std::string& k) {
+         uint8_t major = 0, minor = 0;
+         if (!r.version(n, k, major, minor)) return false;
+         cd.version = static_cast<uint16_t>(major << 8 | minor);
+         return true;
+     }},
+    {"drives",
+     [](Reader& r, CdRomProfile& cd, const toml::node& n, const std::string& k) {
+         if (!r.text(n, k, cd.drives)) return false;
+         for (char& c : cd.drives) {
+             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             if (c < 'A' || c > 'Z') return r.fail(n, k, "expected drive letters such as \"DE\"");
+         }
+         r.notes->cdrom_set = true;
+         if (!r.notes->cdrom_present_set) cd.present = !cd.drives.empty();
+         return true;
+     }},
+};
+
+const Rules<NetworkProfile> kNetworkRules = {
+    flag("present", &NetworkProfile::present),
+    version("version", &NetworkProfile::major, &NetworkProfile::minor),
+    {"machine_name",
+     [](Reader& r, NetworkProfile& net, const toml::node& n, const std::string& k) {
+         if (!r.text(n, k, net.machine_name)) return false;
+         if (net.machine_name.size() > 15) return r.fail(n, k, "at most 15 characters");
+         return true;
+     }},
+    number("machine_number", 0, 255, &NetworkProfile::machine_number),
+    number("check_ah", 0, 0xFF, &NetworkProfile::check_ah),
+};
+
+// One of [resident] images: { offset = N, text = "..." }.
+const Rules<ResidentImage> kImageRules = {
+    number("offset", 0, 0xF000, &ResidentImage::offset),
+    {"text",
+     [](Reader& r, ResidentImage& image, const toml::node& n, const std::string& k) {
+         if (!r.text(n, k, image.text)) return false;
+         if (image.text.empty() || image.text.size() > 255)
+             return r.fail(n, k, "expected 1 to 255 characters");
+         return true;
+     },
+     true},
+};
+
+const Rules<MachineProfile> kResidentRules = {
+    {"programs",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         const auto* array = n.as_array();
+         if (!array) return r.fail(n, k, "expected a list of program names");
+         m.resident = 0;
+         for (const auto& item : *array) {
+             std::string name;
+             if (!r.text(item, k, name)) return false;
+             uint16_t bit = machine_resident_bit(name.c_str());
+             if (!bit) return r.fail(item, k, "unknown resident program \"" + name + "\"");
+             m.resident |= bit;
+         }
+         return true;
+     }},
+    version("ega_sys_version", &MachineProfile::ega_sys_major, &MachineProfile::ega_sys_minor),
+    {"images",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         r.notes->images_line = n.source().begin.line;
+         const auto* array = n.as_array();
+         if (!array) return r.fail(n, k, "expected a list of { offset = N, text = \"...\" }");
+         if (array->size() > 16) return r.fail(n, k, "at most 16 images");
+         m.resident_images.clear(); // in chain order
+         for (const auto& item : *array) {
+             ResidentImage image;
+             if (!section(r, item, k, kImageRules, image)) return false;
+             m.resident_images.push_back(image);
+         }
+         return true;
+     }},
+};
+
+// One of the [[interrupt]] tables.
+const Rules<InterruptAnswer> kInterruptRules = {
+    required(number("number", 0, 0xFF, &InterruptAnswer::number)),
+    number("ax", 0, 0xFFFF, &InterruptAnswer::ax),
+    required(number("answer_ax", 0, 0xFFFF, &InterruptAnswer::answer_ax)),
+};
+
+// A drive's forced free-space answer: registers = { ax, bx, cx, dx }.
+const Rules<DriveProfile> kRegisterRules = {
+    number("ax", 0, 0xFFFF, &DriveProfile::space_ax),
+    number("bx", 0, 0xFFFF, &DriveProfile::space_bx),
+    number("cx", 0, 0xFFFF, &DriveProfile::space_cx),
+    number("dx", 0, 0xFFFF, &DriveProfile::space_dx),
+};
+
+// [drives.X]: the path is read as given and made real once the whole table has been checked.
+const Rules<DriveProfile> kDriveRules = {
+    {"path", [](Reader& r, DriveProfile& d, const toml::node& n,
+                const std::string& k) { return r.text(n, k, d.host_dir); }},
+    {"kind",
+     [](Reader& r, DriveProfile& d, const toml::node& n, const std::string& k) {
+         std::string s;
+         if (!r.text(n, k, s)) return false;
+         if (!machine_parse_drive_kind(s.c_str(), d.kind))
+             return r.fail(n, k, "expected \"fixed\", \"removable\", \"cdrom\" or \"remote\"");
+         return true;
+     }},
+    flag("no_disk", &DriveProfile::no_disk),
+    flag("write_protected", &DriveProfile::write_protected),
+    number("capacity", 0, INT64_MAX, &DriveProfile::capacity),
+    number("free", 0, INT64_MAX, &DriveProfile::free),
+    {"registers",
+     [](Reader& r, DriveProfile& d, const toml::node& n, const std::string& k) {
+         d.force_space = true;
+         return section(r, n, k, kRegisterRules, d);
+     }},
+};
+
 bool read_drive(Reader& r, const toml::node& node, const std::string& key, DriveProfile& drive) {
     drive = DriveProfile{};
     drive.present = true;
-    bool has_path = false;
-    std::string path;
-    uint32_t path_line = node.source().begin.line;
-    std::vector<KeyRule> rules = {
-        {"path",
-         [&](const toml::node& n, const std::string& k) {
-             has_path = true;
-             path_line = n.source().begin.line;
-             return r.text(n, k, path);
-         }},
-        {"kind",
-         [&](const toml::node& n, const std::string& k) {
-             std::string s;
-             if (!r.text(n, k, s)) return false;
-             if (!machine_parse_drive_kind(s.c_str(), drive.kind))
-                 return r.fail(n, k, "expected \"fixed\", \"removable\", \"cdrom\" or \"remote\"");
-             return true;
-         }},
-        {"no_disk",
-         [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, drive.no_disk); }},
-        {"write_protected",
-         [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, drive.write_protected); }},
-        {"capacity", [&](const toml::node& n,
-                         const std::string& k) { return r.integer(n, k, 0, INT64_MAX, drive.capacity); }},
-        {"free", [&](const toml::node& n,
-                     const std::string& k) { return r.integer(n, k, 0, INT64_MAX, drive.free); }},
-        {"registers",
-         [&](const toml::node& n, const std::string& k) {
-             drive.force_space = true;
-             return section(
-                 r, n, k,
-                 {{"ax", [&](const toml::node& v,
-                             const std::string& kk) { return r.number(v, kk, 0, 0xFFFF, drive.space_ax); }},
-                  {"bx", [&](const toml::node& v,
-                             const std::string& kk) { return r.number(v, kk, 0, 0xFFFF, drive.space_bx); }},
-                  {"cx", [&](const toml::node& v,
-                             const std::string& kk) { return r.number(v, kk, 0, 0xFFFF, drive.space_cx); }},
-                  {"dx", [&](const toml::node& v, const std::string& kk) {
-                       return r.number(v, kk, 0, 0xFFFF, drive.space_dx);
-                   }}});
-         }},
-    };
-    if (!section(r, node, key, rules)) return false;
+    if (!section(r, node, key, kDriveRules, drive)) return false;
     if (drive.capacity >= 0 && drive.free > drive.capacity)
         return r.fail(node, key + ".free", "more free space than capacity");
-    if (!has_path) {
+    const toml::node* path = node.as_table()->get("path");
+    if (!path) {
         if (!drive.no_disk)
             return r.fail(node, key + ".path", "missing (only a drive with no disk may have none)");
         return true;
     }
-    std::string problem;
-    if (!machine_resolve_host_dir(path, r.base_dir, drive.host_dir, problem))
-        return r.fail_at(path_line, key + ".path", problem);
+    std::string given = drive.host_dir, problem;
+    if (!machine_resolve_host_dir(given, r.base_dir, drive.host_dir, problem))
+        return r.fail(*path, key + ".path", problem);
     return true;
 }
 
-// [resident] images: { offset = N, text = "..." } each, in chain order.
-bool read_images(Reader& r, const toml::node& node, const std::string& key,
-                 std::vector<ResidentImage>& images) {
-    const auto* array = node.as_array();
-    if (!array) return r.fail(node, key, "expected a list of { offset = N, text = \"...\" }");
-    if (array->size() > 16) return r.fail(node, key, "at most 16 images");
-    images.clear();
-    for (const auto& item : *array) {
-        ResidentImage image;
-        bool has_text = false;
-        if (!section(
-                r, item, key,
-                {{"offset", [&](const toml::node& n,
-                                const std::string& k) { return r.number(n, k, 0, 0xF000, image.offset); }},
-                 {"text", [&](const toml::node& n, const std::string& k) {
-                      has_text = true;
-                      if (!r.text(n, k, image.text)) return false;
-                      if (image.text.empty() || image.text.size() > 255)
-                          return r.fail(n, k, "expected 1 to 255 characters");
-                      return true;
-                  }}}))
-            return false;
-        if (!has_text) return r.fail(item, key + ".text", "missing");
-        images.push_back(image);
-    }
-    return true;
-}
+const Rules<MachineProfile> kProfileRules = {
+    part("dos", kDosRules),
+    part("memory", kMemoryRules),
+    part("xms", kXmsRules, &MachineProfile::xms),
+    part("ems", kEmsRules, &MachineProfile::ems),
+    part("cpu", kCpuRules),
+    part("keyboard", kKeyboardRules),
+    part("bios", kBiosRules),
+    part("video", kVideoRules, &MachineProfile::video),
+    part("ports", kPortRules),
+    part("cdrom", kCdRomRules, &MachineProfile::cdrom),
+    part("network", kNetworkRules, &MachineProfile::network),
+    part("resident", kResidentRules),
+    {"interrupt",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         const auto* array = n.as_array();
+         if (!array || !array->is_array_of_tables())
+             return r.fail(n, k, "expected [[interrupt]] tables with number, ax and answer_ax");
+         m.interrupts.clear();
+         for (const auto& item : *array) {
+             InterruptAnswer answer;
+             if (!section(r, item, k, kInterruptRules, answer)) return false;
+             m.interrupts.push_back(answer);
+         }
+         return true;
+     }},
+    {"drives",
+     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
+         const auto* table = n.as_table();
+         if (!table) return r.fail(n, k, "expected a table of drives");
+         m.drives = {}; // a profile's drive list is the whole map
+         for (auto&& [letter, drive] : *table) {
+             std::string name(letter.str());
+             std::string key = k + "." + name;
+             if (name.size() == 2 && name[1] == ':') name.resize(1);
+             if (name.size() != 1 || !std::isalpha(static_cast<unsigned char>(name[0])))
+                 return r.fail(drive, key, "expected a drive letter A-Z");
+             int index = std::toupper(static_cast<unsigned char>(name[0])) - 'A';
+             if (m.drives[index].present) return r.fail(drive, key, "drive given twice");
+             if (!read_drive(r, drive, key, m.drives[index])) return false;
+         }
+         return true;
+     }},
+};
 
-// [[interrupt]] tables: number, ax, answer_ax.
-bool read_interrupts(Reader& r, const toml::node& node, const std::string& key,
-                     std::vector<InterruptAnswer>& answers) {
-    const auto* array = node.as_array();
-    if (!array || !array->is_array_of_tables())
-        return r.fail(node, key, "expected [[interrupt]] tables with number, ax and answer_ax");
-    answers.clear();
-    for (const auto& item : *array) {
-        InterruptAnswer answer;
-        bool has_number = false, has_answer = false;
-        if (!section(r, item, key,
-                     {{"number",
-                       [&](const toml::node& n, const std::string& k) {
-                           has_number = true;
-                           return r.number(n, k, 0, 0xFF, answer.number);
-                       }},
-                      {"ax", [&](const toml::node& n,
-                                 const std::string& k) { return r.number(n, k, 0, 0xFFFF, answer.ax); }},
-                      {"answer_ax", [&](const toml::node& n, const std::string& k) {
-                           has_answer = true;
-                           return r.number(n, k, 0, 0xFFFF, answer.answer_ax);
-                       }}}))
-            return false;
-        if (!has_number) return r.fail(item, key + ".number", "missing");
-        if (!has_answer) return r.fail(item, key + ".answer_ax", "missing");
-        answers.push_back(answer);
-    }
-    return true;
-}
-
-bool read_profile(Reader& r, const toml::table& root, MachineProfile& m, LoadNotes& notes) {
-    std::vector<KeyRule> dos = {
-        {"version", [&](const toml::node& n,
-                        const std::string& k) { return r.version(n, k, m.dos_major, m.dos_minor); }},
-        {"boot_drive",
-         [&](const toml::node& n, const std::string& k) { return r.drive_letter(n, k, m.boot_drive); }},
-        {"verify", [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, m.verify); }},
-        {"ansi", [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, m.ansi_driver); }},
-        {"environment",
-         [&](const toml::node& n, const std::string& k) {
-             const auto* array = n.as_array();
-             if (!array) return r.fail(n, k, "expected a list of \"NAME=value\" strings");
-             m.environment.clear();
-             for (const auto& item : *array) {
-                 std::string entry;
-                 if (!r.text(item, k, entry)) return false;
-                 size_t eq = entry.find('=');
-                 if (eq == 0 || eq == std::string::npos) return r.fail(item, k, "expected \"NAME=value\"");
-                 m.environment.push_back(entry);
-             }
-             return true;
-         }},
-        {"start",
-         [&](const toml::node& n, const std::string& k) {
-             std::string s;
-             if (!r.text(n, k, s)) return false;
-             if (s.size() < 3 || !std::isalpha(static_cast<unsigned char>(s[0])) || s[1] != ':' ||
-                 (s[2] != '\\' && s[2] != '/'))
-                 return r.fail(n, k, "expected a drive and directory such as \"C:\\\\\"");
-             m.start_drive = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(s[0])));
-             m.start_dir = s.substr(2);
-             for (char& c : m.start_dir)
-                 if (c == '/') c = '\\';
-             return true;
-         }},
-        {"clock",
-         [&](const toml::node& n, const std::string& k) {
-             std::string t;
-             if (!r.text(n, k, t)) return false;
-             unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
-             char tail = 0;
-             if (std::sscanf(t.c_str(), "%4u-%2u-%2u %2u:%2u:%2u%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6 ||
-                 y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59)
-                 return r.fail(n, k, "expected a time such as \"1995-06-15 13:05:09\"");
-             m.fixed_clock = true;
-             m.clock_year = static_cast<uint16_t>(y);
-             m.clock_month = static_cast<uint8_t>(mo);
-             m.clock_day = static_cast<uint8_t>(d);
-             m.clock_hour = static_cast<uint8_t>(h);
-             m.clock_minute = static_cast<uint8_t>(mi);
-             m.clock_second = static_cast<uint8_t>(se);
-             return true;
-         }},
-        {"command_interpreter",
-         [&](const toml::node& n, const std::string& k) {
-             if (!r.text(n, k, m.command_interpreter)) return false;
-             if (m.command_interpreter.empty()) return r.fail(n, k, "must not be empty");
-             return true;
-         }},
-    };
-    std::vector<KeyRule> memory = {
-        {"conventional_kb",
-         [&](const toml::node& n, const std::string& k) {
-             return r.number(n, k, 64, 1024, m.conventional_kb);
-         }},
-        {"free_bytes",
-         [&](const toml::node& n, const std::string& k) {
-             notes.free_line = n.source().begin.line;
-             return r.number(n, k, 0, 1024 * 1024, m.free_bytes);
-         }},
-        {"extended_kb",
-         [&](const toml::node& n, const std::string& k) {
-             if (!r.number(n, k, 0, 0xFFFF, m.extended_kb)) return false;
-             if (!notes.bios_extended_set) m.bios_extended_kb = m.extended_kb;
-             return true;
-         }},
-        {"bios_extended_kb",
-         [&](const toml::node& n, const std::string& k) {
-             notes.bios_extended_set = true;
-             return r.number(n, k, 0, 0xFFFF, m.bios_extended_kb);
-         }},
-    };
-    std::vector<KeyRule> xms = {
-        {"present",
-         [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, m.xms.present); }},
-        {"version",
-         [&](const toml::node& n, const std::string& k) {
-             uint8_t major = 0, minor = 0;
-             if (!r.version(n, k, major, minor)) return false;
-             m.xms.version = static_cast<uint16_t>(to_bcd(major) << 8 | to_bcd(minor));
-             return true;
-         }},
-        {"revision", [&](const toml::node& n,
-                         const std::string& k) { return r.number(n, k, 0, 0xFFFF, m.xms.revision); }},
-        {"free_kb",
-         [&](const toml::node& n, const std::string& k) { return r.number(n, k, 0, 0xFFFF, m.xms.free_kb); }},
-        {"largest_kb", [&](const toml::node& n,
-                           const std::string& k) { return r.number(n, k, 0, 0xFFFF, m.xms.largest_kb); }},
-        {"handles", [&](const toml::node& n,
-                        const std::string& k) { return r.number(n, k, 0, 255, m.xms.free_handles); }},
-    };
-    std::vector<KeyRule> ems = {
-        {"present",
-         [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, m.ems.present); }},
-        {"version",
-         [&](const toml::node& n, const std::string& k) {
-             uint8_t major = 0, minor = 0;
-             if (!r.version(n, k, major, minor)) return false;
-             if (major > 9 || minor % 10 != 0) return r.fail(n, k, "expected a version such as \"4.0\"");
-             m.ems.version = static_cast<uint8_t>(major << 4 | minor / 10);
-             return true;
-         }},
-        {"total_pages", [&](const toml::node& n,
-                            const std::string& k) { return r.number(n, k, 0, 0xFFFF, m.ems.total_pages); }},
-        {"free_pages", [&](const toml::node& n,
-                           const std::string& k) { return r.number(n, k, 0, 0xFFFF, m.ems.free_pages); }},
-    };
-    std::vector<KeyRule> cpu = {
-        {"type",
-         [&](const toml::node& n, const std::string& k) {
-             if (!r.number(n, k, 86, 986, m.cpu)) return false;
-             if (m.cpu % 100 != 86) return r.fail(n, k, "expected 86, 186, 286, 386, 486 or 586");
-             return true;
-         }},
-        {"coprocessor",
-         [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, m.coprocessor); }},
-    };
-    std::vector<KeyRule> keyboard = {
-        {"enhanced",
-         [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, m.enhanced_keyboard); }},
-    };
-    std::vector<KeyRule> bios = {
-        {"model_byte",
-         [&](const toml::node& n, const std::string& k) { return r.number(n, k, 0, 0xFF, m.model_byte); }},
-        {"restart",
-         [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, m.can_restart); }},
-    };
-    std::vector<KeyRule> video = {
-        {"adapter",
-         [&](const toml::node& n, const std::string& k) {
-             if (!r.text(n, k, m.video.adapter)) return false;
-             for (char& c : m.video.adapter)
-                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-             if (m.video.adapter != "vga" && m.video.adapter != "ega" && m.video.adapter != "cga" &&
-                 m.video.adapter != "mda")
-                 return r.fail(n, k, "expected \"vga\", \"ega\", \"cga\" or \"mda\"");
-             return true;
-         }},
-        {"monitor",
-         [&](const toml::node& n, const std::string& k) {
-             if (!r.text(n, k, m.video.monitor)) return false;
-             for (char& c : m.video.monitor)
-                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-             if (m.video.monitor != "color" && m.video.monitor != "enhanced" && m.video.monitor != "mono")
-                 return r.fail(n, k, "expected \"color\", \"enhanced\" or \"mono\"");
-             return true;
-         }},
-        {"ega_switches", [&](const toml::node& n,
-                             const std::string& k) { return r.number(n, k, 0, 15, m.video.ega_switches); }},
-        {"memory_kb", [&](const toml::node& n,
-                          const std::string& k) { return r.number(n, k, 0, 0xFFFF, m.video.memory_kb); }},
-        {"start_mode", [&](const toml::node& n,
-                           const std::string& k) { return r.number(n, k, 0, 0xFF, m.video.start_mode); }},
-        {"bios_state_byte",
-         [&](const toml::node& n, const std::string& k) {
-             return r.number(n, k, 0, 0xFF, m.video.bios_state_byte);
-         }},
-        {"retrace_snow",
-         [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, m.video.retrace_snow); }},
-    };
-    std::vector<KeyRule> ports = {
-        {"com", [&](const toml::node& n, const std::string& k) { return read_ports(r, n, k, m.com_ports); }},
-        {"lpt", [&](const toml::node& n, const std::string& k) { return read_ports(r, n, k, m.lpt_ports); }},
-    };
-    std::vector<KeyRule> cdrom = {
-        {"present",
-         [&](const toml::node& n, const std::string& k) {
-             notes.cdrom_set = true;
-             return r.boolean(n, k, m.cdrom.present);
-         }},
-        {"version",
-         [&](const toml::node& n, const std::string& k) {
-             uint8_t major = 0, minor = 0;
-             if (!r.version(n, k, major, minor)) return false;
-             m.cdrom.version = static_cast<uint16_t>(major << 8 | minor);
-             return true;
-         }},
-        {"drives",
-         [&](const toml::node& n, const std::string& k) {
-             if (!r.text(n, k, m.cdrom.drives)) return false;
-             for (char& c : m.cdrom.drives) {
-                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                 if (c < 'A' || c > 'Z') return r.fail(n, k, "expected drive letters such as \"DE\"");
-             }
-             notes.cdrom_set = true;
-             if (!notes.cdrom_present_set) m.cdrom.present = !m.cdrom.drives.empty();
-             return true;
-         }},
-    };
-    std::vector<KeyRule> network = {
-        {"present",
-         [&](const toml::node& n, const std::string& k) { return r.boolean(n, k, m.network.present); }},
-        {"version", [&](const toml::node& n,
-                        const std::string& k) { return r.version(n, k, m.network.major, m.network.minor); }},
-        {"machine_name",
-         [&](const toml::node& n, const std::string& k) {
-             if (!r.text(n, k, m.network.machine_name)) return false;
-             if (m.network.machine_name.size() > 15) return r.fail(n, k, "at most 15 characters");
-             return true;
-         }},
-        {"machine_number",
-         [&](const toml::node& n, const std::string& k) {
-             return r.number(n, k, 0, 255, m.network.machine_number);
-         }},
-        {"check_ah", [&](const toml::node& n,
-                         const std::string& k) { return r.number(n, k, 0, 0xFF, m.network.check_ah); }},
-    };
-    std::vector<KeyRule> resident = {
-        {"programs",
-         [&](const toml::node& n, const std::string& k) {
-             const auto* array = n.as_array();
-             if (!array) return r.fail(n, k, "expected a list of program names");
-             m.resident = 0;
-             for (const auto& item : *array) {
-                 std::string name;
-                 if (!r.text(item, k, name)) return false;
-                 uint16_t bit = machine_resident_bit(name.c_str());
-                 if (!bit) return r.fail(item, k, "unknown resident program \"" + name + "\"");
-                 m.resident |= bit;
-             }
-             return true;
-         }},
-        {"ega_sys_version",
-         [&](const toml::node& n, const std::string& k) {
-             return r.version(n, k, m.ega_sys_major, m.ega_sys_minor);
-         }},
-        {"images",
-         [&](const toml::node& n, const std::string& k) {
-             notes.images_line = n.source().begin.line;
-             return read_images(r, n, k, m.resident_images);
-         }},
-    };
-
-    // Presence keys of [cdrom] win over what the drive list implies, whatever their order.
-    if (const auto* cd = root.get("cdrom"); cd && cd->as_table() && cd->as_table()->contains("present"))
-        notes.cdrom_present_set = true;
-
-    std::vector<KeyRule> top = {
-        {"dos", [&](const toml::node& n, const std::string& k) { return section(r, n, k, dos); }},
-        {"memory", [&](const toml::node& n, const std::string& k) { return section(r, n, k, memory); }},
-        {"xms", [&](const toml::node& n, const std::string& k) { return section(r, n, k, xms); }},
-        {"ems", [&](const toml::node& n, const std::string& k) { return section(r, n, k, ems); }},
-        {"cpu", [&](const toml::node& n, const std::string& k) { return section(r, n, k, cpu); }},
-        {"keyboard", [&](const toml::node& n, const std::string& k) { return section(r, n, k, keyboard); }},
-        {"bios", [&](const toml::node& n, const std::string& k) { return section(r, n, k, bios); }},
-        {"video", [&](const toml::node& n, const std::string& k) { return section(r, n, k, video); }},
-        {"ports", [&](const toml::node& n, const std::string& k) { return section(r, n, k, ports); }},
-        {"cdrom", [&](const toml::node& n, const std::string& k) { return section(r, n, k, cdrom); }},
-        {"network", [&](const toml::node& n, const std::string& k) { return section(r, n, k, network); }},
-        {"resident", [&](const toml::node& n, const std::string& k) { return section(r, n, k, resident); }},
-        {"interrupt",
-         [&](const toml::node& n, const std::string& k) { return read_interrupts(r, n, k, m.interrupts); }},
-        {"drives",
-         [&](const toml::node& n, const std::string& k) {
-             const auto* table = n.as_table();
-             if (!table) return r.fail(n, k, "expected a table of drives");
-             m.drives = {}; // a profile's drive list is the whole map
-             for (auto&& [letter, drive] : *table) {
-                 std::string name(letter.str());
-                 std::string key = k + "." + name;
-                 if (name.size() == 2 && name[1] == ':') name.resize(1);
-                 if (name.size() != 1 || !std::isalpha(static_cast<unsigned char>(name[0])))
-                     return r.fail(drive, key, "expected a drive letter A-Z");
-                 int index = std::toupper(static_cast<unsigned char>(name[0])) - 'A';
-                 if (m.drives[index].present) return r.fail(drive, key, "drive given twice");
-                 if (!read_drive(r, drive, key, m.drives[index])) return false;
-             }
-             return true;
-         }},
-    };
-    if (!walk(r, root, "", top)) return false;
-
+// The checks between keys, once every key has been read.
+bool check_profile(Reader& r, const toml::table& root, const MachineProfile& m) {
     uint32_t conventional = static_cast<uint32_t>(m.conventional_kb) * 1024;
     if (m.free_bytes > conventional)
-        return r.fail_at(notes.free_line, "memory.free_bytes", "more than the conventional memory");
+        return r.fail_at(r.notes->free_line, "memory.free_bytes", "more than the conventional memory");
     // DOS's block ends at 0300h; the images' blocks must leave the running program some memory.
     uint32_t chain_end = 0x0300;
     for (const ResidentImage& image : m.resident_images)
         chain_end += 0x11 + (uint32_t{image.offset} + image.text.size() + 15) / 16;
     if (chain_end + 0x100 > uint32_t{m.conventional_kb} * 64)
-        return r.fail_at(notes.images_line, "resident.images", "more than fits in conventional memory");
+        return r.fail_at(r.notes->images_line, "resident.images", "more than fits in conventional memory");
     if (m.ems.free_pages > m.ems.total_pages) {
         const toml::node* n = root.at_path("ems.free_pages").node();
         return r.fail_at(n ? n->source().begin.line : 1, "ems.free_pages",
                          "more free pages than total pages");
     }
     return true;
+}
+
+bool read_profile(Reader& r, const toml::table& root, MachineProfile& m) {
+    // Presence keys of [cdrom] win over what the drive list implies, whatever their order.
+    if (const auto* cd = root.get("cdrom"); cd && cd->as_table() && cd->as_table()->contains("present"))
+        r.notes->cdrom_present_set = true;
+    return walk(r, root, "", kProfileRules, m) && check_profile(r, root, m);
 }
 
 } // namespace
@@ -546,6 +539,7 @@ bool machine_parse_toml(const char* text, const char* name, const char* base_dir
     Reader r;
     r.file = name;
     r.base_dir = base_dir;
+    r.notes = &notes;
     toml::table root;
     try {
         root = toml::parse(std::string_view(text), std::string_view(name));
@@ -556,7 +550,7 @@ bool machine_parse_toml(const char* text, const char* name, const char* base_dir
     }
     MachineProfile m = machine_default();
     m.source = name;
-    if (!read_profile(r, root, m, notes)) {
+    if (!read_profile(r, root, m)) {
         error = r.error;
         return false;
     }
