@@ -2,8 +2,8 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_state.h"
-#include "platform/drives/drive.h"
 #include "platform/dos/drive_table.h"
+#include "platform/drives/drive.h"
 
 #include <cstring>
 
@@ -32,10 +32,7 @@ uint8_t dos_select_drive(uint8_t drive) {
 }
 
 DosError dos_chdir(const char* path) {
-    dos_enter();
-    DosPath p;
-    Drive* drive = nullptr;
-    DosError e = drive_prepare(path, false, false, p, drive);
+    auto [e, p, drive] = dos_path_call(path, false, false);
     if (e != DosError::None) return e;
     if (p.path.size() - 1 > kMaxCwd || !is_directory(*drive, p)) return dos_fail(DosError::PathNotFound);
     dos_state().cwd[p.drive] = p.path;
@@ -54,25 +51,17 @@ DosError dos_getcwd(uint8_t drive, char out[64]) {
 }
 
 DosError dos_mkdir(const char* path) {
-    dos_enter();
-    DosPath p;
-    Drive* drive = nullptr;
-    DosError e = drive_prepare(path, false, true, p, drive);
+    auto [e, p, drive] = dos_path_call(path, false, true);
     if (e != DosError::None) return e;
     if (p.path.size() - 1 > kMaxCwd) return dos_fail(DosError::PathNotFound);
     if (dos_device_path(p, *drive)) return dos_fail(DosError::AccessDenied);
-    e = drive->make_dir(p.path);
-    return e == DosError::None ? e : dos_fail(e);
+    return dos_answer(drive->make_dir(p.path));
 }
 
 DosError dos_rmdir(const char* path) {
-    dos_enter();
-    DosPath p;
-    Drive* drive = nullptr;
-    DosError e = drive_prepare(path, false, true, p, drive);
+    auto [e, p, drive] = dos_path_call(path, false, true);
     if (e != DosError::None) return e;
     if (dos_state().cwd[p.drive] == p.path) return dos_fail(DosError::RemoveCurrentDir);
     if (dos_device_path(p, *drive)) return dos_fail(DosError::PathNotFound);
-    e = drive->remove_dir(p.path);
-    return e == DosError::None ? e : dos_fail(e);
+    return dos_answer(drive->remove_dir(p.path));
 }

@@ -5,9 +5,9 @@
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_faults.h"
 #include "platform/dos/dos_state.h"
-#include "platform/drives/drive.h"
 #include "platform/dos/drive_table.h"
 #include "platform/dos/handle_table.h"
+#include "platform/drives/drive.h"
 #include "platform/drives/host_attr.h"
 #include "platform/drives/write_behind.h"
 
@@ -32,12 +32,12 @@ DosError open_device(const DosPath& p, uint8_t mode, DosHandle& handle) {
 
 DosError open_file(const char* path, uint8_t mode, bool create, bool must_be_new, uint8_t attr,
                    DosHandle& handle) {
-    dos_enter();
     handle = kNoHandle;
-    if (!create && mode > kOpenReadWrite) return dos_fail(DosError::InvalidAccessCode);
-    DosPath p;
-    Drive* drive = nullptr;
-    DosError e = drive_prepare(path, false, create, p, drive);
+    if (!create && mode > kOpenReadWrite) {
+        dos_enter();
+        return dos_fail(DosError::InvalidAccessCode);
+    }
+    auto [e, p, drive] = dos_path_call(path, false, create);
     if (e != DosError::None) return e;
     if (dos_device_path(p, *drive)) return open_device(p, mode, handle);
     int fd = -1;
@@ -91,8 +91,10 @@ DosError make_real(OpenFile& f) {
     return e;
 }
 
-// The open file of a handle, taken over as an ordinary one when the drive has made it meanwhile.
-OpenFile* get_file(DosHandle handle) {
+// How a DOS call on a handle begins: a pending break is delivered, then the handle's open file is
+// found (null: the handle is not open), taken over as an ordinary one when the drive has made it.
+OpenFile* handle_call(DosHandle handle) {
+    dos_enter();
     OpenFile* f = handle_get(handle);
     if (f && f->later && f->later->fd >= 0) make_real(*f);
     return f;
@@ -155,8 +157,7 @@ DosError dos_open(const char* path, uint8_t mode, DosHandle& handle) {
 }
 
 DosError dos_close(DosHandle handle) {
-    dos_enter();
-    OpenFile* f = get_file(handle);
+    OpenFile* f = handle_call(handle);
     if (!f) return DosError::InvalidHandle;
     if (f->later) later_close(*f);
     if (f->fd >= 0) {
@@ -173,9 +174,8 @@ DosError dos_close(DosHandle handle) {
 }
 
 DosError dos_read(DosHandle handle, void* buffer, uint16_t count, uint16_t& done) {
-    dos_enter();
     done = 0;
-    OpenFile* f = get_file(handle);
+    OpenFile* f = handle_call(handle);
     if (!f) return DosError::InvalidHandle;
     if (f->mode == kOpenWrite) return dos_fail(DosError::AccessDenied);
     DosError e = data_ready(*f, false);
@@ -196,9 +196,8 @@ DosError dos_read(DosHandle handle, void* buffer, uint16_t count, uint16_t& done
 // A write of zero bytes sets the end of the file at the current position, as DOS does. A write
 // beyond the drive's free space is cut short: DOS reports the bytes it wrote and no error.
 DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_t& done) {
-    dos_enter();
     done = 0;
-    OpenFile* f = get_file(handle);
+    OpenFile* f = handle_call(handle);
     if (!f) return DosError::InvalidHandle;
     if (f->mode == kOpenRead) return dos_fail(DosError::AccessDenied);
     DosError e = data_ready(*f, true);
@@ -250,8 +249,7 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
 
 // Positions are 32-bit and wrap as DOS's do; a position before the start reads nothing.
 DosError dos_seek(DosHandle handle, int32_t offset, uint8_t origin, uint32_t& position) {
-    dos_enter();
-    OpenFile* f = get_file(handle);
+    OpenFile* f = handle_call(handle);
     if (!f) return DosError::InvalidHandle;
     if (origin > kSeekEnd) return dos_fail(DosError::InvalidFunction);
     if (f->later) {
@@ -283,8 +281,7 @@ DosError dos_seek(DosHandle handle, int32_t offset, uint8_t origin, uint32_t& po
 }
 
 DosError dos_commit(DosHandle handle) {
-    dos_enter();
-    OpenFile* f = get_file(handle);
+    OpenFile* f = handle_call(handle);
     if (!f) return DosError::InvalidHandle;
     if (f->later)
         if (DosError e = make_real(*f); e != DosError::None) return dos_fail(e);
@@ -295,8 +292,7 @@ DosError dos_commit(DosHandle handle) {
 }
 
 DosError dos_get_ftime(DosHandle handle, uint16_t& date, uint16_t& time) {
-    dos_enter();
-    OpenFile* f = get_file(handle);
+    OpenFile* f = handle_call(handle);
     if (!f) return DosError::InvalidHandle;
     if (f->later) make_real(*f);
     struct stat st {};
@@ -307,8 +303,7 @@ DosError dos_get_ftime(DosHandle handle, uint16_t& date, uint16_t& time) {
 }
 
 DosError dos_set_ftime(DosHandle handle, uint16_t date, uint16_t time) {
-    dos_enter();
-    OpenFile* f = get_file(handle);
+    OpenFile* f = handle_call(handle);
     if (!f) return DosError::InvalidHandle;
     DosError e = data_ready(*f, true);
     if (e != DosError::None) return e;

@@ -3,10 +3,10 @@
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/dos_state.h"
-#include "platform/drives/drive.h"
 #include "platform/dos/drive_table.h"
-#include "platform/drives/host_attr.h"
 #include "platform/dos/search_table.h"
+#include "platform/drives/drive.h"
+#include "platform/drives/host_attr.h"
 
 #include <cstring>
 #include <ctime>
@@ -68,11 +68,8 @@ void keep_search(DosFindRecord& record, uint8_t drive, std::vector<DriveEntry> m
 } // namespace
 
 DosError dos_find_first(const char* pattern, uint8_t attrs, DosFindRecord& record) {
-    dos_enter();
+    auto [e, p, drive] = dos_path_call(pattern, true, false);
     std::memset(record.reserved, 0, sizeof record.reserved);
-    DosPath p;
-    Drive* drive = nullptr;
-    DosError e = drive_prepare(pattern, true, false, p, drive);
     if (e != DosError::None) return e;
     // No drive here has a volume label.
     if (attrs == kAttrVolume || p.is_root()) return dos_fail(DosError::NoMoreFiles);

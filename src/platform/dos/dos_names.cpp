@@ -4,45 +4,32 @@
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_faults.h"
 #include "platform/dos/dos_state.h"
-#include "platform/drives/drive.h"
 #include "platform/dos/drive_table.h"
+#include "platform/drives/drive.h"
 
 #include <cstdio>
 
-namespace {
-
-DosError done(DosError e) {
-    return e == DosError::None ? e : dos_fail(e);
-}
-
-} // namespace
-
 DosError dos_delete(const char* path) {
-    dos_enter();
-    DosPath p;
-    Drive* drive = nullptr;
-    DosError e = drive_prepare(path, false, true, p, drive);
+    auto [e, p, drive] = dos_path_call(path, false, true);
     if (e != DosError::None) return e;
     if (dos_device_path(p, *drive)) return dos_fail(DosError::AccessDenied);
     if (DosError fault = dos_fault_next(); fault != DosError::None) return dos_fail(fault);
-    return done(drive->remove(p.path));
+    return dos_answer(drive->remove(p.path));
 }
 
 namespace {
 
 DosError move_entry(const char* from, const char* to, bool replace) {
-    dos_enter();
-    DosPath a, b;
-    Drive* drive = nullptr;
-    Drive* target = nullptr;
-    DosError e = drive_prepare(from, false, true, a, drive);
+    auto [e, a, drive] = dos_path_call(from, false, true);
     if (e != DosError::None) return e;
+    DosPath b;
+    Drive* target = nullptr;
     e = drive_prepare(to, false, true, b, target);
     if (e != DosError::None) return e;
     if (a.drive != b.drive) return dos_fail(DosError::NotSameDevice);
     if (dos_device_path(a, *drive) || dos_device_path(b, *drive)) return dos_fail(DosError::AccessDenied);
     if (DosError fault = dos_fault_next(); fault != DosError::None) return dos_fail(fault);
-    return done(replace ? drive->replace(a.path, b.path) : drive->rename(a.path, b.path));
+    return dos_answer(replace ? drive->replace(a.path, b.path) : drive->rename(a.path, b.path));
 }
 
 } // namespace
@@ -56,23 +43,17 @@ DosError dos_replace(const char* from, const char* to) {
 }
 
 DosError dos_get_attr(const char* path, uint8_t& attr) {
-    dos_enter();
-    DosPath p;
-    Drive* drive = nullptr;
-    DosError e = drive_prepare(path, false, false, p, drive);
+    auto [e, p, drive] = dos_path_call(path, false, false);
     if (e != DosError::None) return e;
     if (dos_device_path(p, *drive)) return dos_fail(DosError::AccessDenied);
-    return done(drive->get_attr(p.path, attr));
+    return dos_answer(drive->get_attr(p.path, attr));
 }
 
 DosError dos_set_attr(const char* path, uint8_t attr) {
-    dos_enter();
-    DosPath p;
-    Drive* drive = nullptr;
-    DosError e = drive_prepare(path, false, true, p, drive);
+    auto [e, p, drive] = dos_path_call(path, false, true);
     if (e != DosError::None) return e;
     if (dos_device_path(p, *drive)) return dos_fail(DosError::AccessDenied);
-    return done(drive->set_attr(p.path, attr));
+    return dos_answer(drive->set_attr(p.path, attr));
 }
 
 DosError dos_truename(const char* path, char out[128]) {

@@ -1,13 +1,13 @@
 #include "platform/dos/dos_state.h"
 
+#include "platform/bios/low_memory.h"
 #include "platform/dos/ansi_console.h"
 #include "platform/dos/dos_boot.h"
 #include "platform/dos/dos_faults.h"
-#include "platform/drives/drive.h"
 #include "platform/dos/drive_table.h"
 #include "platform/dos/handle_table.h"
-#include "platform/bios/low_memory.h"
 #include "platform/dos/search_table.h"
+#include "platform/drives/drive.h"
 
 #include <unistd.h>
 
@@ -47,6 +47,10 @@ void dos_enter() {
 DosError dos_fail(DosError error) {
     dos_state().last_error = static_cast<uint16_t>(error);
     return error;
+}
+
+DosError dos_answer(DosError error) {
+    return error == DosError::None ? error : dos_fail(error);
 }
 
 bool dos_critical(uint8_t drive, uint16_t code, uint8_t status_bits) {

@@ -43,6 +43,8 @@ void dos_enter();
 
 // Records a failed call's error (as the run-time library keeps it) and returns it.
 DosError dos_fail(DosError error);
+// A call's answer: an error is recorded as dos_fail does, success leaves the last error alone.
+DosError dos_answer(DosError error);
 
 // The DOS status bits of a critical error (high byte of the status word), for disk errors.
 constexpr uint8_t kCritWrite = 0x01;

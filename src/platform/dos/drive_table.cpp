@@ -4,10 +4,10 @@
 #include "platform/dos/dos_boot.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/handle_table.h"
+#include "platform/dos/search_table.h"
 #include "platform/drives/host_attr.h"
 #include "platform/drives/local_drive.h"
 #include "platform/machine/machine.h"
-#include "platform/dos/search_table.h"
 
 #include <climits>
 #include <cstdlib>
@@ -178,8 +178,14 @@ DosError drive_prepare(const char* path, bool wildcards, bool write, DosPath& ou
     if (e != DosError::None) return dos_fail(e);
     drive = drive_get(out.drive);
     if (!drive) return dos_fail(DosError::PathNotFound);
-    e = drive_ready(out.drive, write, kCritAreaDirectory);
-    return e == DosError::None ? e : dos_fail(e);
+    return dos_answer(drive_ready(out.drive, write, kCritAreaDirectory));
+}
+
+PathCall dos_path_call(const char* path, bool wildcards, bool write) {
+    dos_enter();
+    PathCall call;
+    call.error = drive_prepare(path, wildcards, write, call.path, call.drive);
+    return call;
 }
 
 void drive_set_no_disk(uint8_t index, bool no_disk) {

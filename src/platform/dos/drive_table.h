@@ -18,6 +18,15 @@ Drive* drive_get(uint8_t index);
 // access: a drive with no disk raises critical error 2, a write to a protected one critical error 0.
 DosError drive_prepare(const char* path, bool wildcards, bool write, DosPath& out, Drive*& drive);
 
+// How a DOS call on a path begins: a pending break is delivered (dos_enter), then drive_prepare.
+// The call answers error when it is not None; path and drive are valid only when it is.
+struct PathCall {
+    DosError error = DosError::None;
+    DosPath path;
+    Drive* drive = nullptr;
+};
+PathCall dos_path_call(const char* path, bool wildcards, bool write);
+
 // The readiness check alone, for handles and drive numbers; area is kCritAreaDirectory or kCritAreaData.
 DosError drive_ready(uint8_t index, bool write, uint8_t area);
 
