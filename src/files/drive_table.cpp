@@ -135,7 +135,7 @@ int32_t read_space(int drive, bool total) {
     wputs(question_box, "adequate free disk space on drive %c: and", shown);
     wputs(question_box, "attempt to install files even though the disk");
     wputs(question_box, "size could not be determined (Y/N)?");
-    if (!ask_yes_no(question_box, "yes_no.assume_space")) terminate_run(1);
+    if (!ask_yes_no_after_failure(question_box, "yes_no.assume_space")) terminate_run(1);
 
     state.last_answer = {1, uint32_t{kAssumedSpace}, 512, uint32_t{kAssumedSpace}};
     DriveInfo& info = state.drives[letter - 'A'];

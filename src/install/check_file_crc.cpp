@@ -37,7 +37,7 @@ void check_file_crc(Project& project, FileEntry& entry, DosHandle handle, int /*
     wputs(question_box, "A skipped file is removed; a file it replaced cannot come back.");
     wputs(question_box, nullptr);
     wputs(question_box, "Do you wish to skip this file (Y/N)?");
-    if (!ask_yes_no(question_box, "yes_no.skip_damaged")) terminate_run(1);
+    if (!ask_yes_no_after_failure(question_box, "yes_no.skip_damaged")) terminate_run(1);
     entry.flags |= kEntrySkipped;
     ++install_state.damaged_skipped;
     mark_run_failed();

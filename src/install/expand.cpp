@@ -36,7 +36,7 @@ void ask_skip_damaged_input(Project& project, FileEntry& entry, const char* path
     wputs(question_box, "remaining files or abort the installation process.");
     wputs(question_box, nullptr);
     wputs(question_box, "Do you wish to skip this file (Y/N)?");
-    if (!ask_yes_no(question_box, "yes_no.skip_damaged")) terminate_run(1);
+    if (!ask_yes_no_after_failure(question_box, "yes_no.skip_damaged")) terminate_run(1);
     display_copy_progress(project, "      Skipping: %s\n", entry.name);
     entry.flags |= kEntrySkipped;
     ++install_state.damaged_skipped;

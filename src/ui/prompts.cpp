@@ -57,9 +57,13 @@ void beep() {
     bios_beep();
 }
 
-} // namespace
+// The end a refusal gives: a run the installation was driven out of is a failure whatever key ended it.
+[[noreturn]] void refuse(bool failed) {
+    if (failed) mark_run_failed();
+    terminate_run(0);
+}
 
-int ask_yes_no(int box, const char* name) {
+int yes_no(int box, const char* name, bool failed) {
     if (check_state.active) {
         clear_box(box);
         return 1;
@@ -75,11 +79,21 @@ int ask_yes_no(int box, const char* name) {
     int key = 0;
     for (;;) {
         key = upper(get_key());
-        if (key == kEsc) terminate_run(0);
+        if (key == kEsc) refuse(failed);
         if (key == kYes[0] || key == kNo[0]) break;
     }
     take_down(box);
     return key == kYes[0] ? 1 : 0;
+}
+
+} // namespace
+
+int ask_yes_no(int box, const char* name) {
+    return yes_no(box, name, false);
+}
+
+int ask_yes_no_after_failure(int box, const char* name) {
+    return yes_no(box, name, true);
 }
 
 void ask_retry_abort(int box) {
@@ -92,11 +106,7 @@ void ask_retry_abort(int box) {
     for (;;) {
         int key = upper(get_key());
         if (key == kRetry[0]) break;
-        if (key == kAbort[0]) {
-            mark_run_failed();
-            terminate_run(0);
-        }
-        if (key == kEsc) terminate_run(0);
+        if (key == kAbort[0] || key == kEsc) refuse(true);
         beep();
     }
     take_down(box);
@@ -120,11 +130,7 @@ int ask_abort_retry_ignore(int box) {
             result = 0;
             break;
         }
-        if (key == kAbort[0]) {
-            mark_run_failed();
-            terminate_run(0);
-        }
-        if (key == kEsc) terminate_run(0);
+        if (key == kAbort[0] || key == kEsc) refuse(true);
         beep();
     }
     take_down(box);

@@ -202,7 +202,7 @@ TEST_F(DateFunctions, AFileThatCannotBeOpenedAsksRetryOrAbort) {
     taken.pop_back();
 
     Stop st = run("@NUM = @FILEDATE(\"C:\\\\F\\\\A.TXT\")\r\n", retry_box); // Esc is the first key
-    EXPECT_EQ(st.status, 0);
+    EXPECT_EQ(st.status, 1) << "Esc at a failure's question ends the run as a failure";
     EXPECT_EQ(st.lines, (std::vector<std::string>{"Too many files open", "Unable to open file: C:\\F\\A.TXT",
                                                   "@FileDate()", "Do you want to Retry or Abort (R/A)?"}));
     ASSERT_EQ(key_waits().size(), 2u);

@@ -74,7 +74,7 @@ TEST_F(TextFiles, WriteToAFileThatCannotBeWritten) {
         put("d/RO.TXT", "keep");
         attr("D:\\RO.TXT", kAttrReadOnly);
         Stop stop = run(c.call + "\r\n", retry_box);
-        EXPECT_EQ(stop.status, 0) << c.call; // Esc at the question: "Execution terminated."
+        EXPECT_EQ(stop.status, 1) << c.call; // Esc at the question: "Execution terminated.", a failure
         ASSERT_GE(stop.lines.size(), 3u) << c.call << ::testing::PrintToString(stop.lines);
         EXPECT_NE(stop.lines[0].find(c.sentence), std::string::npos) << c.call << " " << stop.lines[0];
         EXPECT_EQ(stop.lines[2], "@Write()") << c.call;

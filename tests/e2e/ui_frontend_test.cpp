@@ -81,13 +81,13 @@ TEST_F(ScriptedRun, TheLastScreenIsLoggedAtExit) {
 TEST_F(ScriptedRun, BreakAsksToTerminateAndEscEndsWithExecutionTerminated) {
     // D: answers the free-space call with registers no disk can have: the drive scan asks whether to
     // assume the space. Ctrl-Break typed there is seen in the middle of that wait: N to the terminate
-    // question goes back to it.
+    // question goes back to it, and Esc there ends the run as a failure, as N would.
     std::system(("mkdir -p '" + dir + "/c' '" + dir + "/d'").c_str());
     const std::string profile = "[drives.C]\npath = \"c\"\nkind = \"fixed\"\n"
                                 "[drives.D]\npath = \"d\"\nkind = \"fixed\"\n"
                                 "registers = { ax = 0, bx = 5, cx = 512, dx = 1 }\n";
     Result r = run("Break n y Esc Enter", "", profile);
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 1) << r.err;
     std::vector<std::string> shots = snapshots(r.log);
     auto shot_with = [&](size_t from, const char* text) {
         for (size_t i = from; i < shots.size(); ++i)

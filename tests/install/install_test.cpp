@@ -155,7 +155,7 @@ TEST_F(Install, DamagedCompressedMemberMayBeSkipped) {
                                                "remaining files or abort the installation process.",
                                                "",
                                                "Do you wish to skip this file (Y/N)?"};
-    for (uint16_t reply : {kY, kN}) {
+    for (uint16_t reply : {kY, kN, kEsc}) {
         TearDown();
         d.reset();
         start();
@@ -177,8 +177,10 @@ TEST_F(Install, DamagedCompressedMemberMayBeSkipped) {
             EXPECT_TRUE(host_read("c/APP/AFTER.TXT") == after);
             EXPECT_TRUE(host_read("c/APP/LAST.TXT") == "last");
         } else {
+            // Esc leaves the installation as incomplete as N does.
             EXPECT_EQ(status, 1);
-            EXPECT_EQ(lines_at_wait(key_waits().back(), error_box), kTerminatedLines);
+            EXPECT_EQ(lines_at_wait(key_waits().back(), reply == kN ? error_box : notice_box),
+                      kTerminatedLines);
             EXPECT_TRUE(host_read("c/APP/AFTER.TXT") == "");
         }
     }
@@ -383,18 +385,24 @@ TEST_F(Install, EscAsksWhetherToAbort) {
 }
 
 TEST_F(Install, AnOutputFileThatCannotBeReplacedAsksRetryOrAbort) {
-    host_file("c/APP/A.TXT", "old");
-    ASSERT_EQ(dos_set_attr("C:\\APP\\A.TXT", kAttrReadOnly), DosError::None);
-    put_library({{"A.TXT", "new"}});
-    d.add("A.TXT");
-    answer({kA, kEnter});
-    EXPECT_EQ(run_install(), 1);
-    ASSERT_FALSE(key_waits().empty());
-    EXPECT_EQ(lines_at_wait(key_waits()[0], retry_box),
-              (std::vector<std::string>{"Unable to open file: C:\\APP\\A.TXT.  If this file cannot be opened",
-                                        "then the installation process cannot continue.", "", "Access denied",
-                                        "Do you want to Retry or Abort (R/A)?"}));
-    EXPECT_TRUE(host_read("c/APP/A.TXT") == "old");
+    for (uint16_t reply : {kA, kEsc}) {
+        TearDown();
+        d.reset();
+        start();
+        host_file("c/APP/A.TXT", "old");
+        ASSERT_EQ(dos_set_attr("C:\\APP\\A.TXT", kAttrReadOnly), DosError::None);
+        put_library({{"A.TXT", "new"}});
+        d.add("A.TXT");
+        answer({reply, kEnter});
+        EXPECT_EQ(run_install(), 1);
+        ASSERT_FALSE(key_waits().empty());
+        EXPECT_EQ(
+            lines_at_wait(key_waits()[0], retry_box),
+            (std::vector<std::string>{"Unable to open file: C:\\APP\\A.TXT.  If this file cannot be opened",
+                                      "then the installation process cannot continue.", "", "Access denied",
+                                      "Do you want to Retry or Abort (R/A)?"}));
+        EXPECT_TRUE(host_read("c/APP/A.TXT") == "old");
+    }
 }
 
 TEST_F(Install, ALibraryCutShortStopsTheRunWithAMessage) {

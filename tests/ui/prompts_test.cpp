@@ -59,8 +59,9 @@ TEST(Prompts, RetryAbortBeepsAtOtherKeysAndAnArrowBeepsTwice) {
 }
 
 TEST(Prompts, RefusingAnswersEndTheRun) {
-    // Abort at a disk question leaves the installation undone: a failure for whoever called the
-    // installer, 1 unless the script chose another code. Esc and Cancel are the user's own choice.
+    // Abort or Esc at a question a failure raised leaves the installation undone: a failure for whoever
+    // called the installer, 1 unless the script chose another code. Esc at the user's own question and
+    // Cancel are the user's choice.
     struct Case {
         void (*ask)(int);
         int box;
@@ -70,11 +71,14 @@ TEST(Prompts, RefusingAnswersEndTheRun) {
     };
     const Case cases[] = {
         {ask_retry_abort, retry_box, 'a', 0, 1},
-        {ask_retry_abort, retry_box, kEsc, 0, 0},
+        {ask_retry_abort, retry_box, kEsc, 0, 1},
         {ask_retry_abort, retry_box, 'a', 6, 6},
         {ask_ok_cancel, file_box, 'c', 0, 0},
         {ask_ok_cancel, file_box, kEsc, 5, 5},
         {[](int box) { ask_abort_retry_ignore(box); }, retry_box, 'A', 0, 1},
+        {[](int box) { ask_abort_retry_ignore(box); }, retry_box, kEsc, 0, 1},
+        {[](int box) { ask_yes_no_after_failure(box, "yes_no.skip_damaged"); }, question_box, kEsc, 0, 1},
+        {[](int box) { ask_yes_no(box, "yes_no.overwrite"); }, question_box, kEsc, 0, 0},
     };
     for (const Case& c : cases) {
         start_ui();
