@@ -42,6 +42,7 @@ const std::string kValueScript =
     "DRIVER=@DRIVERSYS| GRAFTBL=@GRAFTBL| KEYB=@KEYBCOM| NLS=@NLSFUNC| PRINT=@DOSPRINT|\r\n"
     "SHARE=@DOSSHARE| VERIFY=@DOSVERIFY| XMA=@XMA2EMS|\r\n"
     "DOSMAJOR=@INTAL(33, 48, 0) MOUSE=@INTAH(51, 0, 0) CDD=@DRIVECDROM(D) CDE=@DRIVECDROM(E)\r\n"
+    "RETCODE=@INTAL(33, 77, 0) STRATEGY=@INTAL(33, 88, 0)\r\n"
     "MCB=@MCBSIGNATURE(16, \"MOUSE\") MCBCASE=@MCBSIGNATURE(16, \"mouse\") "
     "MCBOFF=@MCBSIGNATURE(15, \"MOUSE\")\r\n"
     "@Pause\r\n"
@@ -110,6 +111,7 @@ std::vector<Machine> machines() {
         {"NLS", "0"},          {"PRINT", "0"},      {"SHARE", "0"},       {"VERIFY", "0"},
         {"XMA", "0"},          {"MOUSE", "0"},      {"CDD", "0"},         {"CDE", "0"},
         {"MCB", "0"},          {"MCBCASE", "0"},    {"MCBOFF", "0"},      {"NETBIOS", "0"},
+        {"RETCODE", "0"},      {"STRATEGY", "0"},
     };
     auto with = [&](std::map<std::string, std::string> changes) {
         std::map<std::string, std::string> all = none;

@@ -1,4 +1,5 @@
 #include "dos_fixture.h"
+#include "platform/bios/interrupts.h"
 #include "platform/dos/dos_exec.h"
 
 #include <filesystem>
@@ -100,3 +101,22 @@ TEST_F(DosExec, ClockFromTheProfileStandsStill) {
 }
 
 } // namespace
+
+// A script reads the last child's code through the registers; DOS hands it out once.
+TEST_F(DosExec, TheLastChildsCodeIsReadOnceThroughTheRegisters) {
+    auto return_code = [] {
+        Registers r;
+        r.ax = 0x4D00;
+        pc_interrupt(0x21, r);
+        EXPECT_FALSE(r.carry);
+        return r.ax;
+    };
+    EXPECT_EQ(dos_exec("exit 261"), 5);
+    EXPECT_EQ(return_code(), 0x0005);
+    EXPECT_EQ(return_code(), 0x0000);
+    EXPECT_EQ(dos_exec("kill -9 $$"), kNoExitCode);
+    EXPECT_EQ(return_code(), 0x0100); // broken off
+    EXPECT_EQ(dos_exec("exit 3"), 3);
+    EXPECT_EQ(dos_exec(" x", "C:\\NONE.BAT"), kNoExitCode); // never started: the code stays
+    EXPECT_EQ(return_code(), 0x0003);
+}

@@ -1,4 +1,5 @@
 #include "dos_fixture.h"
+#include "platform/bios/interrupts.h"
 #include "platform/drives/host_attr.h"
 
 #include <filesystem>
@@ -251,3 +252,40 @@ TEST_F(DosFiles, ProgramOpensItselfUnderItsDosPath) {
 }
 
 } // namespace
+
+// The register queries a script may make about its handles and directories.
+TEST_F(DosFiles, RegisterQueriesDescribeHandlesAndTheCurrentDirectory) {
+    auto call = [](uint16_t ax, uint16_t bx, uint16_t dx, void* buffer = nullptr) {
+        Registers r;
+        r.ax = ax;
+        r.bx = bx;
+        r.dx = dx;
+        r.buffer = buffer;
+        pc_interrupt(0x21, r);
+        return r;
+    };
+    put(d.sub("OLD.TXT"), "old");
+    DosHandle h = kNoHandle;
+    ASSERT_EQ(dos_open("D:\\OLD.TXT", kOpenReadWrite, h), DosError::None);
+    EXPECT_EQ(call(0x4400, static_cast<uint16_t>(h), 0).dx, 0x0043); // drive D:, not written yet
+    uint16_t done = 0;
+    ASSERT_EQ(dos_write(h, "x", 1, done), DosError::None);
+    EXPECT_EQ(call(0x4400, static_cast<uint16_t>(h), 0).dx, 0x0003);
+    ASSERT_EQ(dos_close(h), DosError::None);
+    Registers closed = call(0x4400, static_cast<uint16_t>(h), 0);
+    EXPECT_TRUE(closed.carry);
+    EXPECT_EQ(closed.ax, 6); // invalid handle
+
+    fs::create_directories(c.sub("ONE/TWO"));
+    ASSERT_EQ(dos_chdir("C:\\ONE\\TWO"), DosError::None);
+    char path[64] = "unchanged";
+    Registers cwd = call(0x4700, 0, 0, path);
+    EXPECT_FALSE(cwd.carry);
+    EXPECT_EQ(cwd.ax, 0x0100);
+    EXPECT_STREQ(path, "ONE\\TWO");
+    EXPECT_EQ(call(0x4700, 0, 4, path).ax, 0x0100); // D: by number
+    EXPECT_STREQ(path, "");
+    Registers absent = call(0x4700, 0, 2, path); // B:
+    EXPECT_TRUE(absent.carry);
+    EXPECT_EQ(absent.ax, 15); // invalid drive
+}

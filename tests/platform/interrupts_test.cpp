@@ -30,6 +30,19 @@ TEST_F(InterruptsTest, RegisterCallsAnswerFromTheProfileAndNeverActOnTheMachine)
         {0x21, 0x3001, 0x1606, false}, // DOS 6.22
         {0x21, 0x4100, 0x0001, true},  // delete: not through a raw call
         {0x21, 0x4C00, 0x0001, true},  // nor ending the program
+        {0x21, 0x4B00, 0x0001, true},  // nor running one
+        {0x21, 0x4800, 0x0001, true},  // nor taking memory
+        {0x21, 0x5801, 0x0001, true},  // nor changing how it is taken
+        {0x21, 0x0E02, 0x0001, true},  // nor selecting a drive
+        // What only reads answers as DOS does.
+        {0x21, 0x4D00, 0x0000, false}, // no child yet: code 0, ended normally
+        {0x21, 0x5800, 0x0000, false}, // first fit
+        {0x21, 0x5802, 0x5800, false}, // upper memory not linked
+        {0x21, 0x4400, 0x80D3, false}, // handle 0 is the console
+        {0x21, 0x3700, 0x3700, false}, // the switch character
+        {0x21, 0x3306, 0x3306, false}, // the true version
+        {0x21, 0x6601, 0x6601, false}, // the code page
+        {0x21, 0x5400, 0x5400, false}, // verify off
         {0x12, 0x0000, 640, false},
         {0x67, 0x4000, 0x4000, false}, // no expanded memory manager: nothing answers
     };

@@ -1,12 +1,12 @@
 #include "platform/dos/dos_exec.h"
 
 #include "platform/dos/dos_state.h"
-#include "platform/drives/drive.h"
-#include "platform/front/frontend.h"
 #include "platform/dos/host_program.h"
 #include "platform/dos/host_tree.h"
-#include "platform/machine/machine.h"
+#include "platform/drives/drive.h"
 #include "platform/drives/write_behind.h"
+#include "platform/front/frontend.h"
+#include "platform/machine/machine.h"
 
 #include <cerrno>
 #include <csignal>
@@ -172,7 +172,10 @@ uint16_t dos_exec(const char* command, const char* program) {
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     frontend_resume();
-    if (!started || !waited || !WIFEXITED(status)) return kNoExitCode;
+    if (!started || !waited) return kNoExitCode;
+    // A child ended by a signal or the quit key ended as one broken off by Ctrl-C does on DOS.
+    dos_state().return_code = WIFEXITED(status) ? static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF) : 0x0100;
+    if (!WIFEXITED(status)) return kNoExitCode;
     return static_cast<uint16_t>(WEXITSTATUS(status));
 }
 

@@ -32,6 +32,7 @@ struct DosState {
     BreakHandler on_break = nullptr;
     std::atomic<bool> break_pending = false; // may be raised from outside the run (a watchdog)
     uint16_t last_error = 0;
+    uint16_t return_code = 0; // of the last child (4Dh): AH how it ended, AL its exit code
     bool booted = false;
 };
 
