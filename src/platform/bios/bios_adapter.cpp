@@ -1,3 +1,4 @@
+// The display adapter as the BIOS and the I/O ports answer for it, from the profile's video facts.
 #include "platform/bios/bios_adapter.h"
 
 #include "platform/bios/low_memory.h"

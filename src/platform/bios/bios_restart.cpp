@@ -1,3 +1,4 @@
+// The warm-boot flag of the BIOS data area and what a jump to the reset entry does.
 #include "platform/bios/bios_restart.h"
 
 #include "platform/machine/machine.h"

@@ -1,3 +1,5 @@
+// The far heap, bounded by the machine's free conventional memory, and the picture of it that a swap
+// writes out.
 #include "platform/bios/heap.h"
 
 #include "platform/bios/heap_arena.h"

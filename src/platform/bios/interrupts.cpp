@@ -1,3 +1,5 @@
+// Software interrupts at register level and the memory driver's far entry, each answered from the
+// machine profile.
 #include "platform/bios/interrupts.h"
 
 #include "platform/machine/machine.h"

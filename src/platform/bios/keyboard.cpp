@@ -1,3 +1,4 @@
+// The BIOS keyboard queue and its key waits, fed by the front end or by tests.
 #include "platform/bios/keyboard.h"
 
 #include "platform/dos/dos_state.h"

@@ -1,3 +1,5 @@
+// The first megabyte as a program reads it: vectors, BIOS data area, DOS's lists and memory chain, and
+// the CMOS behind ports 70h/71h.
 #include "platform/bios/low_memory.h"
 
 #include "platform/bios/keyboard.h"

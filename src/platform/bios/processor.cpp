@@ -1,3 +1,4 @@
+// The processor's flag-register behaviour and identification, by the profile's processor type.
 #include "platform/bios/processor.h"
 
 #include "platform/machine/machine.h"

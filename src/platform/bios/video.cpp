@@ -1,3 +1,4 @@
+// Text video memory, cursor and mode, with the INT 10h services the installer uses.
 #include "platform/bios/video.h"
 
 #include "platform/bios/bios_adapter.h"

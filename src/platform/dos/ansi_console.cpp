@@ -1,3 +1,5 @@
+// Console output through the BIOS teletype, with the ANSI driver's cursor and clearing sequences when
+// it is loaded.
 #include "platform/dos/ansi_console.h"
 
 #include "platform/machine/machine.h"

@@ -1,3 +1,4 @@
+// Device names met in paths (CON, NUL, AUX, PRN, COMn, LPTn, CLOCK$): what opening one does.
 #include "platform/dos/dos_devices.h"
 
 #include "platform/dos/dos_name.h"

@@ -1,3 +1,4 @@
+// Running programs and command lines on the host, in the folder and environment DOS gives them.
 #include "platform/dos/dos_exec.h"
 
 #include "platform/dos/dos_state.h"

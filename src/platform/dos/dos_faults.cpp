@@ -1,3 +1,4 @@
+// The test hook that fails the N-th counted file operation.
 #include "platform/dos/dos_faults.h"
 
 namespace {

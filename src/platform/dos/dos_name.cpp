@@ -1,3 +1,5 @@
+// One path component as DOS reads it: 8.3 parsing, host names DOS can see, the directory form and
+// wildcard matching.
 #include "platform/dos/dos_name.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The canonicaliser: a DOS path as typed becomes drive and upper-case absolute path, without touching
+// a disk.
 #include "platform/dos/dos_path.h"
 
 #include "platform/dos/dos_name.h"

@@ -1,3 +1,4 @@
+// Where the running program's own file is (the DOS path of its executable).
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_state.h"
 

@@ -1,3 +1,5 @@
+// The DOS side's state record, its boot from the profile, and what every call shares: break delivery,
+// the last error, critical errors.
 #include "platform/dos/dos_state.h"
 
 #include "platform/bios/low_memory.h"

@@ -1,3 +1,5 @@
+// The drive letters and their current directories, the program's own file on them, and the checks
+// every call on a path makes first.
 #include "platform/dos/drive_table.h"
 
 #include "platform/dos/dos.h"

@@ -1,3 +1,4 @@
+// The handle table: DOS handles 0-19, the standard ones, and what happens to a handle left open.
 #include "platform/dos/handle_table.h"
 
 #include <unistd.h>

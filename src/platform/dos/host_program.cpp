@@ -1,3 +1,4 @@
+// Which host file a DOS program name leads to, and making it runnable.
 #include "platform/dos/host_program.h"
 
 #include "platform/dos/dos_state.h"

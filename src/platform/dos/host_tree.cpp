@@ -1,3 +1,4 @@
+// Ending a hung program together with everything it started.
 #include "platform/dos/host_tree.h"
 
 #include <csignal>

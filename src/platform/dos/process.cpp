@@ -1,3 +1,4 @@
+// Ending the process, or throwing instead when a test has set the trap.
 #include "platform/dos/process.h"
 
 #include "platform/machine/run_log.h"

@@ -1,3 +1,5 @@
+// DOS attributes and dates of host files: extended attribute or memory for the bits, modification time
+// for the date.
 #include "platform/drives/host_attr.h"
 
 #include "platform/dos/dos.h"

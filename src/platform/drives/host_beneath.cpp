@@ -1,3 +1,4 @@
+// Opening host files below a drive's root so that neither ".." nor a link can lead outside it.
 #include "platform/drives/host_beneath.h"
 
 #include <atomic>

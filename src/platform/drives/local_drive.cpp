@@ -1,3 +1,5 @@
+// The drive on a host folder: lookups, listings, creating, renaming and removing, all confined to the
+// folder.
 #include "platform/drives/local_drive.h"
 
 #include "platform/dos/dos_name.h"

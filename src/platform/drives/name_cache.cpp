@@ -1,3 +1,4 @@
+// The per-drive cache of host directories folded into DOS names, kept in step by change notifications.
 #include "platform/drives/name_cache.h"
 
 #include "platform/dos/dos_name.h"

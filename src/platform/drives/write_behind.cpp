@@ -1,3 +1,4 @@
+// Write-behind: files the program closes are made on the host by the drive's threads while it goes on.
 #include "platform/drives/write_behind.h"
 
 #include "platform/drives/host_beneath.h"

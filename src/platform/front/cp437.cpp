@@ -1,3 +1,4 @@
+// The table from code page 437 to UTF-8, glyphs of the control range included.
 #include "platform/front/cp437.h"
 
 const std::array<char32_t, 256> kCp437 = {

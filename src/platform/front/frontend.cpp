@@ -1,3 +1,4 @@
+// Choosing the front end at start, and the screen log.
 #include "platform/front/frontend.h"
 
 #include "platform/front/cp437.h"

@@ -1,3 +1,4 @@
+// Decoding terminal bytes into BIOS key pairs (a pure function).
 #include "platform/front/keydecode.h"
 
 #include "platform/front/cp437.h"

@@ -1,3 +1,4 @@
+// The scripted front end: keys read from a key script, for tests and unattended runs.
 #include "platform/front/scripted.h"
 
 #include "platform/dos/dos.h"

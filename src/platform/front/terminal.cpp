@@ -1,3 +1,4 @@
+// The terminal front end on ncursesw: drawing changed cells, the cursor, keys and Ctrl-C.
 #include "platform/front/terminal.h"
 
 #include "platform/front/cp437.h"

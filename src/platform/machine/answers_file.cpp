@@ -1,3 +1,4 @@
+// The answers file: questions answered by what they ask, for unattended runs.
 #include "platform/machine/answers_file.h"
 
 #include "platform/front/frontend.h"

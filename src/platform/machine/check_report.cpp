@@ -1,3 +1,4 @@
+// The findings file of a script check, read by the joining tool.
 #include "platform/machine/check_report.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Loading the machine profile and putting it in force; the default PC.
 #include "platform/machine/machine.h"
 
 #include "platform/dos/dos_boot.h"

@@ -1,3 +1,4 @@
+// The run record: one JSON line per event, written as the run goes.
 #include "platform/machine/run_log.h"
 
 #include "platform/drives/drive.h"
