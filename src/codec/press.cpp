@@ -5,6 +5,7 @@
 #include "platform/bios/keyboard.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
+#include "runtime/run_failure.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +33,7 @@ const char kShortWrite[] = "Can't write output data during decompression phase";
 void default_message(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
+    note_failure(text, 0, true);
     bios_read_key();
     end_process(1);
 }

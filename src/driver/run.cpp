@@ -7,16 +7,19 @@
 #include "driver/buffers.h"
 #include "driver/start_directory.h"
 #include "driver/switches.h"
+#include "driver/usage.h"
 #include "driver/version.h"
 #include "install/install.h"
+#include "platform/front/frontend.h"
 #include "platform/machine/answers_file.h"
 #include "platform/machine/check_report.h"
-#include "platform/front/frontend.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/run_options.h"
 #include "records/project.h"
 #include "runtime/alloc.h"
 #include "runtime/critical_error.h"
 #include "runtime/exit_hooks.h"
+#include "runtime/run_failure.h"
 #include "runtime/run_record.h"
 #include "script/compiler.h"
 #include "script/finish.h"
@@ -25,6 +28,7 @@
 #include "sysfiles/startup_editors.h"
 #include "ui/break_handler.h"
 #include "ui/frame.h"
+#include "ui/reports.h"
 #include "ui/screen.h"
 
 #include <cctype>
@@ -43,6 +47,7 @@ void answers_or_stop() {
     std::string error;
     if (answers_start(error)) return;
     std::fprintf(stderr, "%s\n", error.c_str());
+    note_failure(error.c_str(), 0, true);
     std::fflush(stderr);
     end_process(2);
 }
@@ -51,6 +56,7 @@ bool machine_or_stop() {
     std::string error;
     if (machine_start(error)) return true;
     std::fprintf(stderr, "%s\n", error.c_str());
+    note_failure(error.c_str(), 0, true);
     std::fflush(stderr);
     end_process(2);
 }
@@ -90,8 +96,17 @@ int pakvero_main(int argc, char** argv) {
     set_codec_closer(codec_close);
 
     Switches switches = read_switches(argc, argv);
+    if (switches.help) show_usage();
+    if (switches.short_version) show_short_version();
     if (switches.version) show_version();
     run.low_memory = switches.low_memory;
+    if (switches.missing) {
+        std::fprintf(stderr, "%s needs a value (see --help)\n", switches.missing);
+        end_process(2);
+    }
+    run_options_start();
+    if (switches.dry_run) run_options.dry_run = true;
+    if (switches.strict_answers) run_options.strict_answers = true;
 
     // A malformed machine profile or drive map is refused before anything runs.
     machine_or_stop();
@@ -123,7 +138,9 @@ int pakvero_main(int argc, char** argv) {
 
     init(run.low_memory);
 
+    set_reading_script(true);
     compile(run.script, *run.project);
+    set_reading_script(false);
     if (check_state.active) end_check(run);
     if (get_var(*run.project, "@IMMEDIATE")->int_value == 0)
         show_installing_notice(*run.project, run.banner_attr);
@@ -135,7 +152,9 @@ int pakvero_main(int argc, char** argv) {
     }
     if (run.project->autoexec_changes) edit_autoexec(*run.project);
     if (run.project->config_changes) edit_config(*run.project);
+    set_reading_script(true);
     run_finish(run.script, *run.project, codec_close);
+    set_reading_script(false);
 
     if (run.script != kNoHandle) {
         dos_close(run.script);

@@ -41,6 +41,12 @@ constexpr const char kBuildSwitches[] = ""
 
 } // namespace
 
+const char* version_text() {
+    static char text[32];
+    std::snprintf(text, sizeof text, "PAKVERO %d.%2.2d.%2.2d", kMajor, kMinor, kRelease);
+    return text;
+}
+
 void show_version() {
     std::printf("PAKVERO Ver %d.%2.2d.%2.2d  A product of the PAKVERO developers\n", kMajor, kMinor,
                 kRelease);

@@ -2,3 +2,6 @@
 #pragma once
 
 [[noreturn]] void show_version();
+
+// "PAKVERO 3.30.05".
+const char* version_text();

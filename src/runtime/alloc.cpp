@@ -4,9 +4,11 @@
 #include "platform/bios/keyboard.h"
 #include "runtime/exit_hooks.h"
 #include "runtime/fatal.h"
+#include "runtime/run_failure.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,6 +43,7 @@ int bucket_of(const void* address) {
     // The allocator's own reports have no block to show.
     std::fprintf(stderr, "\nPress any key to exit ...");
     std::fflush(stderr);
+    note_failure((std::string("FATAL INTERNAL MEMORY ERROR: ") + message).c_str(), 0, true);
     bios_read_key();
     end_process(1);
 }
@@ -85,6 +88,8 @@ int EMemCalloc(void** out, uint16_t count, uint16_t size, const char* tag) {
         std::fprintf(stderr, "FATAL ERROR: Out of memory in EMemCalloc, caller: %s\n", tag);
         std::fprintf(stderr, "Press any key to continue ...");
         std::fflush(stderr);
+        note_failure((std::string("FATAL ERROR: Out of memory in EMemCalloc, caller: ") + tag).c_str(), 0,
+                     true);
         bios_read_key();
         end_process(1);
     }

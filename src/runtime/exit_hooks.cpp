@@ -1,6 +1,7 @@
 #include "runtime/exit_hooks.h"
 
 #include "platform/dos/process.h"
+#include "runtime/run_failure.h"
 
 #include <cstdio>
 #include <vector>
@@ -40,11 +41,14 @@ void clear_exit_hooks() {
 
 void end_process(int status) {
     run_exit_hooks();
+    // After the hooks, so that the line stays on the terminal the screen was restored to.
+    report_failure(status);
     host_exit(status);
 }
 
 void end_process_saying(int status, const char* line) {
     run_exit_hooks();
+    report_failure(status);
     std::fprintf(stderr, "%s\n", line);
     host_exit(status);
 }

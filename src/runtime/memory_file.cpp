@@ -1,13 +1,15 @@
 #include "runtime/memory_file.h"
 
-#include "platform/dos/dos.h"
 #include "platform/bios/keyboard.h"
+#include "platform/dos/dos.h"
 #include "runtime/exit_hooks.h"
+#include "runtime/run_failure.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -110,6 +112,7 @@ void console(const char* text) {
 [[noreturn]] void fatal_launch(uint16_t code, const char* message) {
     console("\r\nFATAL ERROR: ");
     console(message);
+    note_failure((std::string("FATAL ERROR: ") + message).c_str(), 0);
     end_process(code);
 }
 

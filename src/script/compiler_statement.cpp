@@ -2,6 +2,7 @@
 #include "files/file_ops.h"
 #include "runtime/alloc.h"
 #include "runtime/check_mode.h"
+#include "runtime/run_failure.h"
 #include "script/arguments.h"
 #include "script/blocks.h"
 #include "script/compiler.h"
@@ -161,6 +162,7 @@ int general_statement(DosHandle handle, Project& project, int code, int display)
     case kTokRmDir: remove_dir(handle, project); return 1;
     case kTokAbort:
         if (check_state.active) return 1;
+        note_failure("The script ended the installation with @Abort.", failure_script_line());
         terminate_run(1);
     case kTokLabel: record_label(handle, project, lexer.token_text); return 1;
     case kTokName:

@@ -117,13 +117,14 @@ int readch_counting(ReaderState& r, DosHandle handle, int comments, bool& counte
 }
 
 // The syntax reports name the script's file and the line being read.
-void script_place(const char** file, unsigned long* line) {
+void script_place(const char** file, unsigned long* line, bool token_line) {
     const Variable* name = find_var("@SCRIPTFILE");
     *file = name && name->text ? name->text : "";
     // The line being read, which a keyword's look-ahead may already have moved past; a check names
     // the line where the offending token began.
-    *line = static_cast<unsigned long>(
-        check_state.active && script_reader.token_line ? script_reader.token_line : script_reader.line);
+    const bool as_check = token_line || check_state.active;
+    *line = static_cast<unsigned long>(as_check && script_reader.token_line ? script_reader.token_line
+                                                                            : script_reader.line);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/bios/video.h"
 #include "runtime/check_mode.h"
 #include "runtime/exit_hooks.h"
+#include "runtime/run_failure.h"
 #include "ui/answers.h"
 #include "ui/key_reader.h"
 #include "ui/reports.h"
@@ -12,6 +13,8 @@
 #include "ui/window.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -30,9 +33,31 @@ int upper(int key) {
     return (key >= 'a' && key <= 'z') ? key - 32 : key;
 }
 
+// What the last box that waits said, without its prompt: the reason a failure gives outside the screen
+// when the run ends on it. Taken before the prompt's own line goes in; a question the caller wrote is
+// its last line.
+std::string last_shown;
+
+void keep_text(int box) {
+    std::string text;
+    const int count = box_line_count(box);
+    for (int i = 0; i < count; ++i) {
+        const char* line = box_line(box, i);
+        if (!line) continue;
+        const size_t length = std::strlen(line);
+        const bool question = i == count - 1 && length >= 2 && std::strcmp(line + length - 2, ")?") == 0;
+        if (!question) text += std::string(line) + "\n";
+    }
+    if (!text.empty()) last_shown = text;
+}
+
 void show(int box) {
     if (Window* w = window_record(box)) w->flags |= kBoxShown;
     put_window(box);
+}
+
+void fail_with_last_box() {
+    note_failure(last_shown.empty() ? "Execution terminated." : last_shown.c_str(), failure_script_line());
 }
 
 void take_down(int box) {
@@ -59,11 +84,15 @@ void beep() {
 
 // The end a refusal gives: a run the installation was driven out of is a failure whatever key ended it.
 [[noreturn]] void refuse(bool failed) {
-    if (failed) mark_run_failed();
+    if (failed) {
+        mark_run_failed();
+        fail_with_last_box();
+    }
     terminate_run(0);
 }
 
 int yes_no(int box, const char* name, bool failed) {
+    keep_text(box);
     if (check_state.active) {
         clear_box(box);
         return 1;
@@ -97,6 +126,7 @@ int ask_yes_no_after_failure(int box, const char* name) {
 }
 
 void ask_retry_abort(int box) {
+    keep_text(box);
     if (check_state.active) {
         clear_box(box);
         check_stop("the run would stop here with a question the check cannot answer");
@@ -113,6 +143,7 @@ void ask_retry_abort(int box) {
 }
 
 int ask_abort_retry_ignore(int box) {
+    keep_text(box);
     if (check_state.active) {
         clear_box(box);
         check_stop("the run would stop here with a question the check cannot answer");
@@ -138,6 +169,7 @@ int ask_abort_retry_ignore(int box) {
 }
 
 void ask_ok_cancel(int box) {
+    keep_text(box);
     if (check_state.active) {
         clear_box(box);
         check_stop("the run would stop here with a question the check cannot answer");
@@ -154,6 +186,7 @@ void ask_ok_cancel(int box) {
 }
 
 void wait_for_esc(int box) {
+    keep_text(box);
     if (check_state.active) {
         clear_box(box);
         return;
@@ -169,6 +202,7 @@ void wait_for_esc(int box) {
 }
 
 int show_and_wait(int box) {
+    keep_text(box);
     if (check_state.active) {
         clear_box(box);
         return '\r';
@@ -219,6 +253,7 @@ void terminate_run(uint8_t box_choice) {
     if (box_choice) mark_run_failed();
     clear_box(box);
     if (check_state.active) check_stop("the run would end here");
+    if (box_choice) fail_with_last_box();
     wputs(box, "Execution terminated.");
     wputs(box, "Press any key to return to the operating system ...");
     show(box);
@@ -231,6 +266,7 @@ void diag_stop(const char* text) {
     std::fprintf(stderr, "\n%s\n", text);
     std::fputs("Press any key to continue ...", stderr);
     std::fflush(stderr);
+    note_failure(text, 0, true);
     bios_read_key();
     mark_run_failed();
     exit_program();

@@ -2,6 +2,7 @@
 
 #include "runtime/check_mode.h"
 #include "runtime/exit_hooks.h"
+#include "runtime/run_failure.h"
 #include "ui/prompts.h"
 #include "ui/window.h"
 
@@ -13,6 +14,7 @@
 namespace {
 
 ScriptPlace script_place = nullptr;
+bool reading_script = false;
 
 // A box can show 21 lines; the message keeps room for the prompt line under it.
 constexpr int kBoxLineWidth = 72;
@@ -46,7 +48,7 @@ void box_message(int box, const char* text) {
 unsigned long report_line() {
     const char* name = "";
     unsigned long line = 0;
-    if (script_place) script_place(&name, &line);
+    if (script_place) script_place(&name, &line, false);
     return line;
 }
 
@@ -59,7 +61,7 @@ unsigned long report_line() {
     }
     const char* name = "";
     unsigned long line = 0;
-    if (script_place) script_place(&name, &line);
+    if (script_place) script_place(&name, &line, false);
     int used = std::snprintf(text, sizeof text, "SCRIPT FILE: %s LINE: %lu SYNTAX ERROR:\n\n\"", name, line);
     if (used < 0 || used >= int(sizeof text)) used = int(sizeof text) - 1;
     // The offending text is cut, never the verdict.
@@ -68,6 +70,9 @@ unsigned long report_line() {
     int more = std::vsnprintf(text + used, room, format, args);
     if (more > 0) used += more < int(room) ? more : int(room) - 1;
     std::snprintf(text + used, sizeof text - size_t(used), "\"\n\n%s", verdict);
+    // The same text outside the box, without the box's heading: what is quoted and the verdict.
+    const char* quoted = std::strchr(text, '"');
+    note_failure(quoted ? quoted : text, failure_script_line());
     box_message(error_box, text);
     wputs(error_box, "%s", "");
     wait_for_esc(error_box);
@@ -97,6 +102,18 @@ void set_script_place(ScriptPlace place) {
     script_place = place;
 }
 
+void set_reading_script(bool reading) {
+    reading_script = reading;
+}
+
+unsigned long failure_script_line() {
+    if (!reading_script || !script_place) return 0;
+    const char* name = "";
+    unsigned long line = 0;
+    script_place(&name, &line, true);
+    return publisher_line(line);
+}
+
 void script_error(const char* format, ...) {
     char text[kScriptErrorSize];
     va_list args;
@@ -104,6 +121,7 @@ void script_error(const char* format, ...) {
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (check_state.active) check_stop(text);
+    note_failure(text, failure_script_line());
     box_message(error_box, text);
     wait_for_esc(error_box);
     end_process(1);

@@ -4,10 +4,17 @@
 
 #include "runtime/fatal.h"
 
-// Where the script is being read, for the syntax reports: its file name and line. The script reader
-// installs it; until then the reports name no file and line 0.
-using ScriptPlace = void (*)(const char** file, unsigned long* line);
+// Where the script is being read, for the syntax reports: its file name and line; with token_line the
+// line where the last token began, as a check names it. The script reader installs it; until then the
+// reports name no file and line 0.
+using ScriptPlace = void (*)(const char** file, unsigned long* line, bool token_line);
 void set_script_place(ScriptPlace place);
+// Whether the run is reading the script (compiling it or its closing block): a failure then names the
+// script's line outside the screen too.
+void set_reading_script(bool reading);
+// The line of the publisher's script that a failure names: the one a check would name, while the script
+// is being read; 0 once the installation has left it.
+unsigned long failure_script_line();
 
 // The message in the error box, Esc, exit status 1.
 [[noreturn]] void script_error(const char* format, ...) __attribute__((format(printf, 1, 2)));

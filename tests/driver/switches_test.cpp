@@ -10,7 +10,8 @@ namespace {
 
 struct Read {
     Switches switches;
-    std::string video; // a copy of the word, which points into the arguments; "(none)" for null
+    std::string video;     // a copy of the word, which points into the arguments; "(none)" for null
+    std::string uninstall; // the same for the record to undo
 };
 
 Read read(std::vector<std::string> args) {
@@ -19,7 +20,7 @@ Read read(std::vector<std::string> args) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     Switches s = read_switches(static_cast<int>(args.size()), argv.data());
-    return {s, s.video_word ? s.video_word : "(none)"};
+    return {s, s.video_word ? s.video_word : "(none)", s.uninstall ? s.uninstall : "(none)"};
 }
 
 TEST(Switches, OnlyTheFirstArgumentCountsAndALoneOneIsTheVideoWord) {
@@ -50,6 +51,35 @@ TEST(Switches, OnlyTheFirstArgumentCountsAndALoneOneIsTheVideoWord) {
         EXPECT_EQ(r.switches.version, c.version);
         EXPECT_EQ(r.switches.low_memory, c.low_memory);
         EXPECT_EQ(r.video, c.video);
+    }
+}
+
+// Our own options are taken out first, wherever they stand; the rest is read as the DOS program read it.
+TEST(Switches, OwnOptionsAreTakenOutBeforeTheSwitches) {
+    struct Case {
+        std::vector<std::string> args;
+        bool dry_run, low_memory;
+        const char* video;
+        const char* uninstall;
+        bool missing;
+    } cases[] = {
+        {{"--dry-run", "MONO"}, true, false, "MONO", "(none)", false},
+        {{"MONO", "--dry-run"}, true, false, "MONO", "(none)", false},
+        {{"--uninstall", "run.log", "-l"}, false, true, "-l", "run.log", false},
+        {{"--uninstall=run.log"}, false, false, "(none)", "run.log", false},
+        {{"--uninstall"}, false, false, "(none)", "(none)", true},
+        {{"--dry-runs"}, false, false, "--dry-runs", "(none)", false},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string& a : c.args) name += a + " ";
+        SCOPED_TRACE(name);
+        Read r = read(c.args);
+        EXPECT_EQ(r.switches.dry_run, c.dry_run);
+        EXPECT_EQ(r.switches.low_memory, c.low_memory);
+        EXPECT_EQ(r.video, c.video);
+        EXPECT_EQ(r.uninstall, c.uninstall);
+        EXPECT_EQ(r.switches.missing != nullptr, c.missing);
     }
 }
 

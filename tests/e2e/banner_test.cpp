@@ -56,6 +56,25 @@ TEST_F(Program, BannerInEverySpellingLeavesTheScreenAlone) {
     }
 }
 
+TEST_F(Program, HelpAndVersionLeaveTheScreenAlone) {
+    Result help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* named :
+         {"-v, /v", "-l, /l", "MONO", "--dry-run", "--strict-answers", "--uninstall LOG", "--version",
+          "PAKVERO_MACHINE", "PAKVERO_DRIVES", "PAKVERO_KEYS", "PAKVERO_SCREEN", "PAKVERO_ANSWERS",
+          "PAKVERO_STRICT_ANSWERS", "PAKVERO_RECORD", "PAKVERO_LOG", "PAKVERO_DRY_RUN", "Exit status"})
+        EXPECT_NE(help.out.find(named), std::string::npos) << named;
+    EXPECT_FALSE(help.screen_logged);
+    Result version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "PAKVERO 3.30.05\n");
+    EXPECT_FALSE(version.screen_logged);
+    // Anything else still starts the run, as any unknown argument does.
+    Result other = run("--helpme");
+    EXPECT_TRUE(other.screen_logged);
+    EXPECT_EQ(other.out, "");
+}
+
 TEST_F(Program, MalformedProfileIsRefusedBeforeAnythingRuns) {
     write("pc.toml", "# a test PC\n\n[memory]\nfree_bytes = \"lots\"\n");
     Result r = run("", "PAKVERO_MACHINE=pc.toml");

@@ -241,8 +241,8 @@ TEST_F(InstallRun, TheRecordMatchesTheDrive) {
     EXPECT_EQ(slurp(dir + "/c/DEMO/MANUAL.TXT"), "edited by the user");
 }
 
-// A run that stops half-way leaves what it did, and the reason it ended: here the key script runs out
-// in the closing block, after the files arrived.
+// A run that stops half-way leaves what it did, and why it ended: here the key script runs out in the
+// closing block, after the files arrived.
 TEST_F(InstallRun, TheRecordOfAnInterruptedRun) {
     const std::string record = dir + "/record.jsonl";
     env = "PAKVERO_LOG='" + record + "'";
@@ -251,8 +251,10 @@ TEST_F(InstallRun, TheRecordOfAnInterruptedRun) {
                            "@Finish\r\nDone.\r\n@Pause @Pause @Pause @Pause @Pause @Pause\r\n@EndFinish\r\n");
     EXPECT_EQ(status, 3);
     const auto events = read_record(record);
-    ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events[events.size() - 2].at("event"), "file");
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[events.size() - 3].at("event"), "file");
+    EXPECT_EQ(events[events.size() - 2].at("event"), "error");
+    EXPECT_EQ(events[events.size() - 2].at("message"), "The key script has run out of keys.");
     EXPECT_EQ(events.back().at("event"), "end");
     EXPECT_EQ(events.back().at("status"), "3");
 }

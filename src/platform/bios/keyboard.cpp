@@ -3,6 +3,7 @@
 
 #include "platform/dos/dos_state.h"
 #include "platform/dos/process.h"
+#include "platform/machine/run_log.h"
 
 #include <cstdio>
 #include <deque>
@@ -43,6 +44,7 @@ uint16_t bios_read_key() {
         if (dos_break_pending()) continue;
         if (k.exhausted_hook) k.exhausted_hook();
         std::fputs("\nThe key script has run out of keys.\n", stderr);
+        run_log_line("{\"event\":\"error\",\"message\":\"The key script has run out of keys.\"}");
         host_exit(3);
     }
     uint16_t key = k.queue.front();
