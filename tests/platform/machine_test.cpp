@@ -94,6 +94,9 @@ capacity = 10000
 [drives.D]
 path = "cd"
 kind = "cdrom"
+[emulator]
+program = "bin/dosbox"
+args = ["-conf", "mine.conf"]
 )");
     std::string error;
     ASSERT_TRUE(machine_load_from_file(file.c_str(), error)) << error;
@@ -123,6 +126,8 @@ kind = "cdrom"
     EXPECT_TRUE(dos_machine_name(name));
     EXPECT_STREQ(name, "BENCH          ");
     EXPECT_EQ(dos_boot_drive(), 4);
+    EXPECT_EQ(m.emulator.program, dir.path + "/bin/dosbox"); // a path, from the profile's folder
+    EXPECT_EQ(m.emulator.args, (std::vector<std::string>{"-conf", "mine.conf"}));
 }
 
 // A bad profile is refused with file, line and key, and the machine in force stays as it was.
@@ -164,6 +169,11 @@ TEST_F(MachineTest, MalformedProfilesNameFileLineAndKey) {
         {"[drives.CD]\npath = \"/tmp\"\n",
          "machine profile pc.toml:1: key drives.CD: expected a drive letter"},
         {"[dos]\nversion = \"6.22\"\nversion = \"5.0\"\n", "machine profile pc.toml:3: "},
+        {"[emulator]\nargs = []\n", "machine profile pc.toml:1: key emulator.program: missing"},
+        {"[emulator]\nprogram = \"\"\n",
+         "machine profile pc.toml:2: key emulator.program: must not be empty"},
+        {"[emulator]\nprogram = \"dosbox\"\nargs = \"-c\"\n",
+         "machine profile pc.toml:3: key emulator.args: expected a list of strings"},
         {"[drives.A]\nno_disk = true\n",
          "machine profile pc.toml: start drive C: is not a drive with a disk"},
         {"[dos]\nstart = \"C:\\\\NO\\\\SUCH\"\n",

@@ -98,6 +98,12 @@ enum ResidentProgram : uint16_t {
     kResXma2ems = 1 << 10,
     kResEgaSys = 1 << 11,
 };
+// The DOS emulator that runs real DOS programs on the same drives; none when program is empty.
+struct EmulatorProfile {
+    std::string program;           // a name on the host's PATH, or a host path
+    std::vector<std::string> args; // its own arguments, before the run's configuration file
+};
+
 // Their names as the profile writes them ("APPEND", "EGA.SYS", ...), indexed by bit number.
 extern const std::array<const char*, 12> kResidentNames;
 
@@ -143,6 +149,8 @@ struct MachineProfile {
     std::vector<InterruptAnswer> interrupts;
 
     std::array<DriveProfile, 26> drives; // index 0 = A:
+
+    EmulatorProfile emulator;
 };
 
 // The profile in force (the default PC until a load succeeds).

@@ -461,6 +461,31 @@ bool read_drive(Reader& r, const toml::node& node, const std::string& key, Drive
     return true;
 }
 
+// [emulator]: program = "dosbox" (a name on PATH, or a path from the profile's folder), args = [...].
+const Rules<EmulatorProfile> kEmulatorRules = {
+    {"program",
+     [](Reader& r, EmulatorProfile& e, const toml::node& n, const std::string& k) {
+         if (!r.text(n, k, e.program)) return false;
+         if (e.program.empty()) return r.fail(n, k, "must not be empty");
+         if (e.program.find('/') != std::string::npos && e.program[0] != '/')
+             e.program = r.base_dir + "/" + e.program;
+         return true;
+     },
+     true},
+    {"args",
+     [](Reader& r, EmulatorProfile& e, const toml::node& n, const std::string& k) {
+         const auto* array = n.as_array();
+         if (!array) return r.fail(n, k, "expected a list of strings");
+         e.args.clear();
+         for (const auto& item : *array) {
+             std::string arg;
+             if (!r.text(item, k, arg)) return false;
+             e.args.push_back(arg);
+         }
+         return true;
+     }},
+};
+
 const Rules<MachineProfile> kProfileRules = {
     part("dos", kDosRules),
     part("memory", kMemoryRules),
@@ -474,6 +499,7 @@ const Rules<MachineProfile> kProfileRules = {
     part("cdrom", kCdRomRules, &MachineProfile::cdrom),
     part("network", kNetworkRules, &MachineProfile::network),
     part("resident", kResidentRules),
+    part("emulator", kEmulatorRules, &MachineProfile::emulator),
     {"interrupt",
      [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
          const auto* array = n.as_array();

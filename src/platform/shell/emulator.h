@@ -11,16 +11,19 @@ struct EmulatorRequest {
     std::vector<std::string> environment; // "NAME=value", in order
     char drive = 'C';                     // current drive letter
     std::string directory;                // current directory of that drive, "\\DIR"
+    bool terminal_given = false;          // the caller has handed the terminal over already
 };
 
 struct EmulatorResult {
     bool started = false; // the emulator ran the program to its end
     int exit_code = -1;   // the program's ERRORLEVEL when started
-    std::string message;  // why it did not start, in the program's words
+    std::string message;  // why it did not start or end, in the program's words
 };
 
 // Whether the profile names an emulator.
 bool emulator_configured();
 
-// Runs the program in the emulator and waits for it; the terminal is handed over and taken back.
+// Runs the program in the emulator, every drive of the drive map mounted under its own letter, and
+// waits for it. The terminal is handed over and taken back unless the request says it is given
+// already; the terminal's quit key (Ctrl-\) ends the emulator and all it started.
 EmulatorResult emulator_run(const EmulatorRequest& request);

@@ -1,0 +1,32 @@
+// What the emulator is given for one run: its configuration file, whose start-up section mounts the
+// drives and calls the run's batch file on a scratch drive; the batch file sets the environment,
+// goes to the program's drive and directory, runs it and writes its exit code beside itself.
+// Internal to the platform.
+#pragma once
+
+#include "platform/machine/machine.h"
+#include "platform/shell/emulator.h"
+
+#include <string>
+#include <vector>
+
+struct EmulatorMount {
+    char letter = 'C';
+    std::string host_dir;
+    DriveKind kind = DriveKind::Fixed;
+};
+
+struct EmulatorFiles {
+    std::string conf;  // the configuration file
+    std::string batch; // kEmulatorBatch on the scratch drive, CR LF lines
+};
+
+constexpr const char* kEmulatorBatch = "RUN.BAT";
+constexpr const char* kEmulatorCode = "CODE.TXT";
+
+// The files for the request, or false with the message that says what the emulator cannot be given.
+bool emulator_files(const EmulatorRequest& request, const std::vector<EmulatorMount>& mounts, char scratch,
+                    const std::string& scratch_dir, EmulatorFiles& files, std::string& message);
+
+// The exit code the batch file wrote, or -1 when the text holds none.
+int emulator_exit_code(const std::string& text);
