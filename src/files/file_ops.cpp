@@ -121,16 +121,20 @@ int s_write(char drive, const void* buffer, uint16_t count, DosHandle handle, co
         int32_t free = is_drive_letter(drive) ? read_free_space(drive) : -1;
         if (sentence[0]) wputs(error_box, "%s", sentence);
         wputs(error_box, "Unable to write file");
-        if (free >= 0 && free < 65536 && free < static_cast<int32_t>(count)) {
-            wputs(error_box, "Drive %c: only has %lu bytes free, and this", upper(drive),
-                  static_cast<unsigned long>(free));
-            wputs(error_box, "installation program must write %u bytes to continue.", unsigned{count});
-            wait_for_esc(error_box);
-            set_exit_code(1);
-            terminate_run(1);
-        }
+        if (free >= 0 && free < 65536 && free < static_cast<int32_t>(count))
+            stop_disk_full(drive, free, count);
         ask_retry_abort(error_box);
     }
+}
+
+void stop_disk_full(char drive, int32_t free, uint32_t count) {
+    wputs(error_box, "Drive %c: only has %lu bytes free, and this", upper(drive),
+          static_cast<unsigned long>(free < 0 ? 0 : free));
+    wputs(error_box, "installation program must write %lu bytes to continue.",
+          static_cast<unsigned long>(count));
+    wait_for_esc(error_box);
+    set_exit_code(1);
+    terminate_run(1);
 }
 
 int32_t s_seek(DosHandle handle, int32_t position, uint8_t whence, const char* file_name,

@@ -24,6 +24,10 @@ int s_read(DosHandle handle, void* buffer, uint16_t count, const char* caption);
 // run with the disk-full message (drive is the letter whose free space is read); a retry writes the bytes
 // not yet written.
 int s_write(char drive, const void* buffer, uint16_t count, DosHandle handle, const char* caption);
+// The end of a write the disk has no room for, the error box already holding the DOS sentence and
+// "Unable to write file": the drive's free space and the bytes still to be written follow, then Esc
+// ends the run as a failure.
+[[noreturn]] void stop_disk_full(char drive, int32_t free, uint32_t count);
 // The new position, or -1. whence: kSeekSet, kSeekCur, kSeekEnd.
 int32_t s_seek(DosHandle handle, int32_t position, uint8_t whence, const char* file_name,
                const char* caption);

@@ -3,6 +3,7 @@
 // its own, which then takes the backup's name in one step; only then does the new text take the file's
 // name, in one step too. So the file holds its old text or its new one at every moment, and the backup,
 // from the moment it changes, the old file.
+#include "files/drive_table.h"
 #include "files/file_ops.h"
 #include "runtime/critical_error.h"
 #include "runtime/run_record.h"
@@ -120,6 +121,13 @@ void commit_edit(Project&, EditState& s) {
         dos_set_last_error(uint16_t(error));
         put_error_sentence(error_box);
         wputs(error_box, "Unable to write file");
+        // The text waited in memory and the host has no room for it now: a full disk, where retrying
+        // cannot help. The scratch file goes with the run; the old file stays.
+        if (error == DosError::InsufficientDiskSpace) {
+            uint32_t size = 0;
+            dos_seek(s.out, 0, kSeekEnd, size);
+            stop_disk_full(s.drive, read_free_space(s.drive), size);
+        }
         ask_retry_abort(error_box);
     }
     s_close(&s.out, s.names.file, s.names.caption);

@@ -3,7 +3,12 @@
 #include "platform/drives/host_attr.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -288,4 +293,43 @@ TEST_F(DosFiles, RegisterQueriesDescribeHandlesAndTheCurrentDirectory) {
     Registers absent = call(0x4700, 0, 2, path); // B:
     EXPECT_TRUE(absent.carry);
     EXPECT_EQ(absent.ax, 15); // invalid drive
+}
+
+// A file that waited in memory meets a host disk without room for it when it is made: DOS's disk-full
+// error, which the program reports as such, not a refusal. The small disk is a tmpfs in a mount
+// namespace of the test's own child.
+TEST_F(DosFiles, AHostDiskWithoutRoomForAFileWrittenInMemoryIsFull) {
+    constexpr int kNoNamespace = 77;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(CLONE_NEWNS) != 0) {
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) _exit(kNoNamespace);
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", c.path.c_str(), "tmpfs", 0, "size=64k") != 0)
+            _exit(kNoNamespace);
+        install([](MachineProfile&) {}); // C: on the small disk
+        DosHandle h = kNoHandle;
+        if (dos_create("C:\\BIG.DAT", 0, h) != DosError::None) _exit(1);
+        const std::string piece(8192, 'x');
+        for (int i = 0; i < 16; ++i) {
+            uint16_t done = 0;
+            if (dos_write(h, piece.data(), uint16_t(piece.size()), done) != DosError::None ||
+                done != piece.size())
+                _exit(2);
+        }
+        DosError e = dos_commit(h);
+        _exit(e == DosError::InsufficientDiskSpace ? 0 : 10 + int(e));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "no mount namespace for a small tmpfs here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not created, 2: not written, 10 + the DOS error of the commit";
 }

@@ -276,21 +276,31 @@ TEST_F(EditFiles, AFaultAtEveryStepLeavesTheOldFileOrTheNew) {
     }
 }
 
-// The boot drive's free space runs out while the new text is written: the old file stays, the
-// scratch file goes, and the run ends with the disk-full message.
+// The boot drive's free space runs out while the new text is written, or the host has no room for it
+// when it is committed: the old file stays, the scratch file goes, and the run ends with the disk-full
+// message instead of a question whose retry cannot help.
 TEST_F(EditFiles, ADiskThatFillsUpMidwayLeavesTheOldFile) {
-    drives = "[drives.A]\nkind = \"removable\"\nno_disk = true\n[drives.C]\npath = \"@/c\"\nfree = 512\n";
-    start();
-    std::string old;
+    std::string long_old;
     for (int i = 0; i < 20; ++i)
-        old += "REM line " + std::to_string(i) + " of a start-up file that is long\r\n";
-    host_file("c/AUTOEXEC.BAT", old);
-    Wish w = tools(kTokOverwrite);
-    EXPECT_EQ(autoexec(w), 1);
-    EXPECT_EQ(c_file("AUTOEXEC.BAT"), old);
-    EXPECT_FALSE(exists("AUTOEXEC.$$$"));
-    EXPECT_FALSE(exists("AUTOEXEC.BAK"));
-    EXPECT_TRUE(shown_prefix("Drive C: only has "));
+        long_old += "REM line " + std::to_string(i) + " of a start-up file that is long\r\n";
+    for (bool at_commit : {false, true}) {
+        const char* what = at_commit ? "full at the commit" : "full while written";
+        const std::string old = at_commit ? kOld : long_old;
+        drives = "[drives.A]\nkind = \"removable\"\nno_disk = true\n[drives.C]\npath = \"@/c\"\n";
+        if (!at_commit) drives += "free = 512\n";
+        start();
+        host_file("c/AUTOEXEC.BAT", old);
+        // The scratch file's create, three writes, then its commit.
+        if (at_commit) dos_fault_arm(5, DosError::InsufficientDiskSpace);
+        EXPECT_EQ(autoexec(tools(kTokOverwrite)), 1) << what;
+        dos_fault_arm(0);
+        EXPECT_EQ(c_file("AUTOEXEC.BAT"), old) << what;
+        EXPECT_FALSE(exists("AUTOEXEC.$$$")) << what;
+        EXPECT_FALSE(exists("AUTOEXEC.BAK")) << what;
+        EXPECT_TRUE(shown("Insufficient disk space")) << what;
+        EXPECT_TRUE(shown_prefix("Drive C: only has ")) << what;
+        EXPECT_FALSE(shown("Do you want to Retry or Abort (R/A)?")) << what;
+    }
 }
 
 // Room for the new text but not for the copy that becomes the backup: the file stays as it was, the

@@ -644,12 +644,14 @@ DosError LocalDrive::make_now(LaterFile& later) {
     if (!settle()) return DosError::FailedCritical;
     int fd = beneath_open(root_fd_, later.rel, O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return DosError::AccessDenied;
-    const bool whole = later.data.write_to(fd) == 0;
+    const int refused = later.data.write_to(fd);
     struct stat st {};
     if (fstat(fd, &st) == 0) host_init_attr(fd, st, kAttrArchive);
     lseek(fd, later.pos, SEEK_SET);
     later.data.release();
     later.fd = fd;
-    // A host disk that took less than the data the program was told was written: the drive has failed.
-    return whole ? DosError::None : DosError::AccessDenied;
+    // A host disk that took less than the data the program was told was written: full, which DOS
+    // reports as such, or failed.
+    if (refused == ENOSPC || refused == EDQUOT) return DosError::InsufficientDiskSpace;
+    return refused == 0 ? DosError::None : DosError::AccessDenied;
 }
