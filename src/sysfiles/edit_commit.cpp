@@ -32,10 +32,13 @@ void give_up(EditState& s, const char* from, const char* to) {
     s.reported = true;
 }
 
+// The attributes a file takes along when DOS renames it.
+constexpr uint8_t kKeptAttrs = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+
 // The old file's bytes, date and time under the backup's scratch name, committed; then that copy takes
 // the backup's name, replacing an existing backup when replace_backup is set and otherwise only where
-// there is none. False with the DOS error kept when a step fails: the copy is gone again and the backup
-// as it was.
+// there is none, and the old file's attributes, as a rename would have kept them. False with the DOS
+// error kept when a step fails: the copy is gone again and the backup as it was.
 bool make_backup(EditState& s, const char* old_file, bool replace_backup) {
     char copy[kEditPathSize];
     std::snprintf(copy, sizeof copy, "%s", s.backup);
@@ -66,9 +69,28 @@ bool make_backup(EditState& s, const char* old_file, bool replace_backup) {
         error = replace_backup ? dos_replace(copy, s.backup) : dos_rename(copy, s.backup);
     if (error != DosError::None && out != kNoHandle) dos_delete(copy);
     scratch_settled(kBackupCopy);
+    // Marked only once it holds its name, so that the copy can always be deleted while it has none.
+    uint8_t attr = 0;
+    if (error == DosError::None && dos_get_attr(old_file, attr) == DosError::None && (attr & kKeptAttrs))
+        dos_set_attr(s.backup, attr & kKeptAttrs);
     if (error == DosError::None) return true;
     dos_set_last_error(uint16_t(error));
     return false;
+}
+
+// The new text takes the name of an old file that a backup now holds. DOS renames a read-only file, so
+// the old file's mark, which went to the backup with it, does not keep the new text out. 0 or the DOS
+// error; when the replace fails, the old file is as it was, mark and all.
+int replace_backed_up(const char* scratch, const char* old_file) {
+    uint8_t attr = 0;
+    const bool marked = get_file_attr(old_file, &attr) == 0 && (attr & kAttrReadOnly);
+    if (marked && set_file_attr(old_file, attr & ~kAttrReadOnly) != 0) return dos_last_error();
+    const int error = replace_file(scratch, old_file);
+    if (error != 0 && marked) {
+        set_file_attr(old_file, attr);
+        dos_set_last_error(uint16_t(error));
+    }
+    return error;
 }
 
 // The prototype file: an older one becomes the backup only when there is no backup yet, which may be
@@ -79,9 +101,10 @@ void settle_as_proto(EditState& s) {
         if (!make_backup(s, s.proto, false)) return give_up(s, s.proto, s.backup);
         made_backup = true;
     }
-    if (replace_file(s.scratch, s.proto) != 0) {
+    if ((made_backup ? replace_backed_up(s.scratch, s.proto) : replace_file(s.scratch, s.proto)) != 0) {
         if (made_backup) { // the older prototype is still in place: its copy goes
             uint16_t error = dos_last_error();
+            set_file_attr(s.backup, 0);
             delete_file(s.backup);
             dos_set_last_error(error);
         }
@@ -105,7 +128,8 @@ void fall_back_to_proto(EditState& s, const char* from, const char* to) {
 void settle_as_file(EditState& s) {
     bool had_file = file_exists(s.file);
     if (had_file && !make_backup(s, s.file, true)) return fall_back_to_proto(s, s.file, s.backup);
-    if (replace_file(s.scratch, s.file) != 0) return fall_back_to_proto(s, s.scratch, s.file);
+    if ((had_file ? replace_backed_up(s.scratch, s.file) : replace_file(s.scratch, s.file)) != 0)
+        return fall_back_to_proto(s, s.scratch, s.file);
     record_startup_change(s.file, had_file ? s.backup : nullptr);
     scratch_settled();
 }

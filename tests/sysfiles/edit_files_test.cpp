@@ -153,6 +153,41 @@ TEST_F(EditFiles, EachModeLeavesItsFiles) {
     }
 }
 
+// DOS renames a read-only file, so a read-only start-up file (or an older prototype that becomes the
+// backup) is edited: the backup holds the old file with its marks, the new text takes the name.
+TEST_F(EditFiles, AReadOnlyOldFileBecomesTheBackupWithItsMark) {
+    struct Case {
+        const char* what;
+        uint16_t mode;
+        const char* marked; // the old file that is read-only
+        uint8_t attr;
+        std::string file, proto; // afterwards
+    } cases[] = {
+        {"overwrite", kTokOverwrite, "AUTOEXEC.BAT", kAttrReadOnly, kNew, "<none>"},
+        {"overwrite, hidden too", kTokOverwrite, "AUTOEXEC.BAT", kAttrReadOnly | kAttrHidden, kNew, "<none>"},
+        {"older prototype", kTokDiskProto, "AUTOEXEC.NEW", kAttrReadOnly, kOld, kNew},
+    };
+    for (const Case& k : cases) {
+        start();
+        host_file("c/AUTOEXEC.BAT", kOld);
+        if (k.mode == kTokDiskProto) host_file("c/AUTOEXEC.NEW", kOld);
+        const std::string marked = std::string("C:\\") + k.marked;
+        ASSERT_EQ(dos_set_attr(marked.c_str(), k.attr), DosError::None) << k.what;
+        ASSERT_EQ(autoexec(tools(k.mode)), -1) << k.what;
+        EXPECT_EQ(c_file("AUTOEXEC.BAT"), k.file) << k.what;
+        EXPECT_EQ(c_file("AUTOEXEC.NEW"), k.proto) << k.what;
+        EXPECT_EQ(c_file("AUTOEXEC.BAK"), kOld) << k.what;
+        uint8_t attr = 0;
+        ASSERT_EQ(dos_get_attr("C:\\AUTOEXEC.BAK", attr), DosError::None) << k.what;
+        EXPECT_EQ(attr & (kAttrReadOnly | kAttrHidden), k.attr) << k.what;
+        ASSERT_EQ(dos_get_attr(marked.c_str(), attr), DosError::None) << k.what;
+        EXPECT_EQ(attr & kAttrReadOnly, 0) << k.what << ": the new text is not marked";
+        EXPECT_FALSE(exists("AUTOEXEC.$$$") || exists("AUTOEXEC.$BK")) << k.what;
+        EXPECT_FALSE(shown_prefix("Unable to")) << k.what;
+        dos_set_attr("C:\\AUTOEXEC.BAK", 0);
+    }
+}
+
 // A machine that boots from a floppy without its boot disk in the drive: sample files in the project
 // directory instead, and the question is asked once for both files.
 TEST_F(EditFiles, WithoutTheBootFloppySampleFilesGoToTheProjectDirectory) {
@@ -205,9 +240,12 @@ TEST_F(EditFiles, AFaultAtEveryStepLeavesTheOldFileOrTheNew) {
         bool had_backup, had_proto;
         std::string name, old_text; // the file put in place and what it held
         std::string done;           // the closing report's first line
+        bool read_only = false;     // the file put in place is
     } setups[] = {
         {"overwrite", kTokOverwrite, true, false, "AUTOEXEC.BAT", kOld,
          "The AUTOEXEC.BAT file on drive C: has been created/modified."},
+        {"overwrite, read-only", kTokOverwrite, true, false, "AUTOEXEC.BAT", kOld,
+         "The AUTOEXEC.BAT file on drive C: has been created/modified.", true},
         {"prototype over an older one", kTokDiskProto, false, true, "AUTOEXEC.NEW", kOldProto,
          "The file C:\\AUTOEXEC.NEW has been created containing a prototype"},
     };
@@ -222,6 +260,7 @@ TEST_F(EditFiles, AFaultAtEveryStepLeavesTheOldFileOrTheNew) {
             if (k.had_backup) host_file("c/AUTOEXEC.BAK", kOldBackup);
             if (k.had_proto) host_file("c/AUTOEXEC.NEW", kOldProto);
             std::filesystem::last_write_time(dir.sub("c/" + k.name), old_stamp);
+            if (k.read_only) dos_set_attr(("C:\\" + k.name).c_str(), kAttrReadOnly);
             project.autoexec_changes = changes_of(tools(k.mode));
         };
         const std::string earlier_backup = k.had_backup ? kOldBackup : "<none>";
@@ -248,6 +287,11 @@ TEST_F(EditFiles, AFaultAtEveryStepLeavesTheOldFileOrTheNew) {
                     std::string file = c_file(k.name);
                     std::string backup = c_file("AUTOEXEC.BAK");
                     EXPECT_TRUE(file == k.old_text || file == kNew) << at << ": " << file;
+                    uint8_t attr = 0;
+                    if (k.read_only && file == k.old_text &&
+                        dos_get_attr("C:\\AUTOEXEC.BAT", attr) == DosError::None) {
+                        EXPECT_TRUE(attr & kAttrReadOnly) << at << ": the old file keeps its mark";
+                    }
                     EXPECT_TRUE(backup == earlier_backup || backup == k.old_text) << at << ": " << backup;
                     if (k.name != "AUTOEXEC.BAT") {
                         EXPECT_EQ(c_file("AUTOEXEC.BAT"), kOld) << at;
