@@ -1,6 +1,7 @@
 #include "builtins/builtin_args.h"
 
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/arguments.h"
 #include "script/lexer.h"
 #include "script/reader.h"
@@ -8,7 +9,13 @@
 #include "ui/reports.h"
 
 char* get_bare_or_listed_text(Project& project, DosHandle handle) {
-    if (skip_white(handle) == '"') return get_str(handle, project, 1);
+    if (skip_white(handle) == '"') {
+        const bool claimed = check_claim_arguments();
+        char* text = get_str(handle, project, 1);
+        if (claimed) release_text(text);
+        check_arguments_done(claimed);
+        return text;
+    }
     char* text = nullptr;
     get_args(project, handle, {arg_text(text)});
     return text;
@@ -16,6 +23,7 @@ char* get_bare_or_listed_text(Project& project, DosHandle handle) {
 
 // The letter form: "(" ch ")", an @Drive variable, or a letter written straight after the name.
 int letter_argument(Project& project, DosHandle handle, const Variable& self) {
+    const bool claimed = check_claim_arguments();
     int c = skip_white(handle);
     int letter;
     if (c == '(') {
@@ -32,6 +40,7 @@ int letter_argument(Project& project, DosHandle handle, const Variable& self) {
         letter = readch(handle, 1);
     }
     if (!is_letter(letter)) syntax_unexpected("%c as an argument for %s", letter, self.name);
+    check_arguments_done(claimed);
     return to_upper(letter);
 }
 

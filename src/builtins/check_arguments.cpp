@@ -1,6 +1,7 @@
 #include "builtins/check_arguments.h"
 
-#include "builtins/builtin_args.h"
+#include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/check_script.h"
 #include "script/reader.h"
 #include "script/strings.h"
@@ -9,40 +10,33 @@
 
 namespace {
 
-enum class CallForm { BareText, BareCommand, Letter };
-
-struct FormOf {
-    const char* name;
-    CallForm form;
-};
-
-constexpr FormOf kForms[] = {
-    {"@EXISTS", CallForm::BareText}, {"@GETENV", CallForm::BareText}, {"@SYSTEM", CallForm::BareCommand},
-    {"@DISKSIZE", CallForm::Letter}, {"@DISKFREE", CallForm::Letter},
-};
+// Built-ins whose handlers act before they read anything: a bare command is started as soon as it is
+// read, and @Exit reads nothing at all.
+bool acts_before_reading(Project& project, DosHandle handle, const Variable& builtin) {
+    if (std::strcmp(builtin.name, "@EXIT") == 0) {
+        check_skip_arguments(handle);
+        return true;
+    }
+    if (std::strcmp(builtin.name, "@SYSTEM") == 0 && skip_white(handle) == '"') {
+        char* text = get_str(handle, project, 1);
+        if (text) EMemFree(&text);
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
-void read_arguments_for_check(Project& project, DosHandle handle, const Variable& builtin) {
-    for (const FormOf& f : kForms) {
-        if (std::strcmp(f.name, builtin.name) != 0) continue;
-        switch (f.form) {
-        case CallForm::BareText: {
-            char* text = get_bare_or_listed_text(project, handle);
-            release_text(text);
-            return;
-        }
-        case CallForm::BareCommand:
-            // A bare command, or a list; neither is also allowed.
-            if (skip_white(handle) == '"') {
-                char* text = get_str(handle, project, 1);
-                release_text(text);
-                return;
-            }
-            break;
-        case CallForm::Letter: letter_argument(project, handle, builtin); return;
-        }
-        break;
+void read_arguments_for_check(Project& project, DosHandle handle, Variable& builtin) {
+    if (acts_before_reading(project, handle, builtin)) return;
+    // The handler reads its own arguments, as in a run; its first argument reader ends the call.
+    check_state.arguments_awaited = true;
+    try {
+        builtin.handler(project, handle, builtin);
+    } catch (const CheckArgumentsRead&) {
+    } catch (...) {
+        check_state.arguments_awaited = false;
+        throw;
     }
-    check_skip_arguments(handle);
+    check_state.arguments_awaited = false;
 }

@@ -5,6 +5,6 @@
 #include "records/project.h"
 #include "script/variables.h"
 
-// The call forms beside a parenthesised list (a bare text, a bare command, the letter form) are read
-// as the handler would read them; every other built-in's list is skipped.
-void read_arguments_for_check(Project& project, DosHandle handle, const Variable& builtin);
+// The handler itself reads the arguments, in every call form, by count and type as in a run; the call
+// ends once they are read, before the built-in does anything with them.
+void read_arguments_for_check(Project& project, DosHandle handle, Variable& builtin);

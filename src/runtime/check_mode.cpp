@@ -34,6 +34,16 @@ void check_note(unsigned long reader_line, const char* text) {
     check_report_line(line);
 }
 
+bool check_claim_arguments() {
+    const bool claimed = check_state.active && check_state.arguments_awaited;
+    check_state.arguments_awaited = false;
+    return claimed;
+}
+
+void check_arguments_done(bool claimed) {
+    if (claimed) throw CheckArgumentsRead{};
+}
+
 void check_hint(unsigned long reader_line, const char* hint) {
     check_state.hint_line = reader_line;
     std::snprintf(check_state.hint, sizeof check_state.hint, "%s", hint);

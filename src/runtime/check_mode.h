@@ -11,11 +11,22 @@ struct CheckState {
     // A hint for the next problem noted on this line of the reader (0 for none).
     unsigned long hint_line;
     char hint[120];
+    // Set while a built-in is called only to read its arguments: the first argument reader it calls
+    // takes the call over and ends it once the arguments are read.
+    bool arguments_awaited;
 };
 extern CheckState check_state;
 
 // Thrown by a report during a check, caught where the compiler goes on reading.
 struct CheckProblem {};
+// Thrown by the argument reader of a built-in called in a check, once its arguments are read, so that
+// the built-in does nothing with them.
+struct CheckArgumentsRead {};
+
+// An argument reader starts: true when it reads the arguments of a built-in called by a check.
+bool check_claim_arguments();
+// An argument reader that claimed the call has read everything: the call ends here.
+void check_arguments_done(bool claimed);
 
 // The reader counts the combined file's header line before the script: the publisher's line is one less.
 unsigned long publisher_line(unsigned long reader_line);

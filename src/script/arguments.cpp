@@ -1,6 +1,7 @@
 #include "script/arguments.h"
 
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/expressions.h"
 #include "script/lexer.h"
 #include "script/reader.h"
@@ -20,14 +21,20 @@ void put_back_after_expression(DosHandle handle, Project& project) {
         unget_token(code);
 }
 
+void release(char*& text) {
+    if (text) EMemFree(&text);
+}
+
 } // namespace
 
 int get_args(Project& project, DosHandle handle, const ArgSlot* slots, size_t count) {
+    const bool claimed = check_claim_arguments();
     char* name = nullptr;
     __EMemPerm(&name, lexer.token_text);
     expect_text(handle, "(");
     bool optional = false;
     int position = 0, read = 0;
+    uint32_t made = 0; // the text slots given a copy of their own
     for (size_t i = 0; i < count; ++i) {
         const ArgSlot& slot = slots[i];
         if (slot.type < kArgOptional) break;
@@ -82,6 +89,7 @@ int get_args(Project& project, DosHandle handle, const ArgSlot* slots, size_t co
             char*& target = *static_cast<char**>(slot.target);
             if (c != '"' && c != '@')
                 syntax_expected("Quoted string or @QString variable for argument %d in %s()", position, name);
+            if (i < 32) made |= 1u << i;
             if (c == '"') {
                 target = get_str(handle, project, 1);
                 break;
@@ -103,9 +111,19 @@ int get_args(Project& project, DosHandle handle, const ArgSlot* slots, size_t co
     skip_white(handle);
     expect_text(handle, ")");
     EMemFree(&name);
+    if (claimed) {
+        // A check hands nothing over: the texts read are given back before the call ends.
+        for (size_t i = 0; i < count && i < 32; ++i)
+            if (made & (1u << i)) release(*static_cast<char**>(slots[i].target));
+    }
+    check_arguments_done(claimed);
     return read;
 }
 
 void get_optional_empty_args(Project& project, DosHandle handle) {
-    if (skip_white(handle) == '(') get_args(project, handle, nullptr, 0);
+    if (skip_white(handle) == '(') {
+        get_args(project, handle, nullptr, 0);
+        return;
+    }
+    check_arguments_done(check_claim_arguments());
 }

@@ -90,7 +90,7 @@ void set_check_argument_reader(CheckArgumentReader reader) {
     check_argument_reader = reader;
 }
 
-void check_builtin_arguments(Project& project, DosHandle handle, const Variable& builtin) {
+void check_builtin_arguments(Project& project, DosHandle handle, Variable& builtin) {
     if (check_argument_reader)
         check_argument_reader(project, handle, builtin);
     else

@@ -44,8 +44,8 @@ void check_if_closed();
 void check_script_end();
 // Past a built-in's argument list without calling it: a check runs nothing.
 void check_skip_arguments(DosHandle handle);
-// Reads a built-in's arguments in a check, running nothing: the built-ins layer knows the call forms
-// that are not a parenthesised list. Until one is set every argument list is skipped.
-using CheckArgumentReader = void (*)(Project& project, DosHandle handle, const Variable& builtin);
+// Reads a built-in's arguments in a check, running nothing: the built-ins layer reads them as their
+// handlers do. Until one is set every argument list is skipped.
+using CheckArgumentReader = void (*)(Project& project, DosHandle handle, Variable& builtin);
 void set_check_argument_reader(CheckArgumentReader reader);
-void check_builtin_arguments(Project& project, DosHandle handle, const Variable& builtin);
+void check_builtin_arguments(Project& project, DosHandle handle, Variable& builtin);
