@@ -44,6 +44,10 @@ void check_arguments_done(bool claimed) {
     if (claimed) throw CheckArgumentsRead{};
 }
 
+void check_warn(unsigned long reader_line, const char* text) {
+    check_report_line("warning\t" + std::to_string(publisher_line(reader_line)) + "\t" + field(text));
+}
+
 void check_hint(unsigned long reader_line, const char* hint) {
     check_state.hint_line = reader_line;
     std::snprintf(check_state.hint, sizeof check_state.hint, "%s", hint);

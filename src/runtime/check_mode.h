@@ -33,6 +33,8 @@ unsigned long publisher_line(unsigned long reader_line);
 
 // One problem at a line of the reader; the hint left for that line goes with it.
 void check_note(unsigned long reader_line, const char* text);
+// What the installer passes over without a word at run time: a warning, which does not stop a join.
+void check_warn(unsigned long reader_line, const char* text);
 // A hint for a problem that may follow on the same line (a blank after @Out, ...).
 void check_hint(unsigned long reader_line, const char* hint);
 // A @File entry as declared: its library, its name (wildcards allowed) and its @Size (0 when none).

@@ -56,14 +56,55 @@ void check_skip_to(DosHandle handle, Project& project, int closing) {
 
 void check_if_opened() {
     ScriptCheck& s = script_check;
-    if (s.if_depth < kCheckIfDepth) s.if_lines[s.if_depth] = script_reader.token_line;
+    if (s.if_depth < kCheckIfDepth) {
+        s.if_lines[s.if_depth] = script_reader.token_line;
+        s.branches.blocks[s.if_depth] = ++s.if_count;
+        s.branches.branches[s.if_depth] = 0;
+        s.branches.depth = s.if_depth + 1;
+    }
     ++s.if_depth;
+}
+
+void check_if_branch() {
+    ScriptCheck& s = script_check;
+    if (s.if_depth > 0 && s.if_depth <= kCheckIfDepth) ++s.branches.branches[s.if_depth - 1];
 }
 
 void check_if_closed() {
     ScriptCheck& s = script_check;
-    if (s.if_depth == 0) check_stop("\"@EndIf\" was not expected: no @If is open");
+    if (s.if_depth == 0) {
+        check_warn(script_reader.token_line, "@EndIf without an open @If is passed over");
+        return;
+    }
     --s.if_depth;
+    s.branches.depth = s.if_depth < kCheckIfDepth ? s.if_depth : kCheckIfDepth;
+}
+
+namespace {
+
+// Two places that no run reaches both: they lie in different branches of one @If.
+bool exclusive(const CheckBranches& a, const CheckBranches& b) {
+    for (int i = 0; i < a.depth && i < b.depth && a.blocks[i] == b.blocks[i]; ++i)
+        if (a.branches[i] != b.branches[i]) return true;
+    return false;
+}
+
+} // namespace
+
+void check_library_opened() {
+    ScriptCheck& s = script_check;
+    for (int i = 0; i < s.library_count; ++i) {
+        if (exclusive(s.libraries[i].at, s.branches)) continue;
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "a second library: a self-extracting installer holds one library, and line %lu "
+                      "already opens it",
+                      publisher_line(s.libraries[i].line));
+        check_note(script_reader.token_line, text);
+        return;
+    }
+    if (s.library_count < kCheckLibraries)
+        s.libraries[s.library_count++] = {script_reader.token_line, s.branches};
 }
 
 void check_script_end() {

@@ -19,11 +19,29 @@ struct CheckGoto {
     uint32_t line;
 };
 
+constexpr int kCheckLibraries = 16;
+
+// Where a statement stands among the @If blocks around it: each open block and the branch read.
+struct CheckBranches {
+    int depth;
+    uint32_t blocks[kCheckIfDepth]; // a number for each @If met, in order
+    uint8_t branches[kCheckIfDepth];
+};
+
+struct CheckLibrary {
+    uint32_t line;
+    CheckBranches at;
+};
+
 struct ScriptCheck {
     int if_depth;
     uint32_t if_lines[kCheckIfDepth]; // where each open @If began
+    uint32_t if_count;
+    CheckBranches branches;
     int goto_count;
     CheckGoto gotos[kCheckGotos];
+    int library_count;
+    CheckLibrary libraries[kCheckLibraries];
 };
 extern ScriptCheck script_check;
 
@@ -37,9 +55,14 @@ bool block_goto(DosHandle handle);
 bool check_resume(DosHandle handle);
 // Reads on, running nothing, to the keyword closing; problems on the way are passed over.
 void check_skip_to(DosHandle handle, Project& project, int closing);
-// An @If opens (line), an @EndIf closes; one without an open @If is a problem.
+// An @If opens (line), a further branch begins, an @EndIf closes; one without an open @If is passed
+// over with a warning, as a run passes it over.
 void check_if_opened();
+void check_if_branch();
 void check_if_closed();
+// A @BeginLib: a self-extracting installer reads one library, so a second one that a run could reach
+// too (not in another branch of an @If) is a problem.
+void check_library_opened();
 // The problems only the whole script shows: a @Goto to no label, an @If never closed.
 void check_script_end();
 // Past a built-in's argument list without calling it: a check runs nothing.

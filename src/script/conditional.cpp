@@ -62,10 +62,12 @@ static int check_conditional(DosHandle handle, Project& project, int code) {
         return 1;
     case kTokElseIf:
         if (script_check.if_depth == 0) syntax_unexpected("@ElseIf");
+        check_if_branch();
         condition(handle, project);
         return 1;
     case kTokElse:
         if (script_check.if_depth == 0) syntax_unexpected("@Else");
+        check_if_branch();
         return 1;
     case kTokEndIf: check_if_closed(); return 1;
     default: return 0;

@@ -1,5 +1,6 @@
 #include "files/drive_table.h"
 #include "runtime/alloc.h"
+#include "runtime/check_mode.h"
 #include "script/blocks.h"
 #include "script/check_script.h"
 #include "script/disk_state.h"
@@ -57,6 +58,7 @@ char* library_name(const char* written) {
 
 void begin_library(DosHandle handle, Project& project, DiskDef& disk) {
     if (disk_state.in_library) syntax_unexpected("@BEGINLIB");
+    if (check_state.active) check_library_opened();
     demand_name(handle, project, "a library filename");
     char* written = get_fname(project, handle, 1);
     for (char* q = written; *q; ++q) *q = char(to_upper(static_cast<unsigned char>(*q)));
@@ -82,6 +84,9 @@ void add_file(DosHandle handle, Project& project) {
     FileEntry* entry = get_file(handle, project);
     if (!entry) return;
     charge(project, *entry);
+    // A check keeps no entry: the joining tool counts them, and a script with more of them than fit
+    // is to be reported, not to stop the check.
+    if (check_state.active) return release_entry(entry);
     FileEntry* library = disk_state.library;
     if (disk_state.cursor == library) {
         entry->next = library->members;

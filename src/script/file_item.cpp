@@ -102,11 +102,15 @@ void read_alternative(DosHandle handle, Project& project, FileEntry& entry, int 
     undo(entry, u);
 }
 
+} // namespace
+
 void release_entry(FileEntry*& entry) {
     if (entry->out_name && entry->out_name != entry->name) EMemFree(&entry->out_name);
     EMemFree(&entry->name);
     EMemFree(&entry);
 }
+
+namespace {
 
 bool ends_entry(int code) {
     return code == kTokFile || code == kTokBeginLib || code == kTokEndLib || code == kTokEndDisk ||

@@ -10,6 +10,9 @@
 // output alternatives drop it. The token that ends the entry is pushed back.
 FileEntry* get_file(DosHandle handle, Project& project);
 
+// Gives an entry and its names back.
+void release_entry(FileEntry*& entry);
+
 // Skips blanks and demands that a name follows (a keyword is none); what reports it is missing.
 void demand_name(DosHandle handle, Project& project, const char* what);
 

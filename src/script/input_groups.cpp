@@ -34,9 +34,8 @@ void add_group(DosHandle handle, Project& project, GroupList& list) {
     int letter = to_upper(readch(handle, 1));
     if (!is_letter(letter)) syntax_expected("a group designation letter");
     expect_text(handle, "=");
-    char* text = get_str(handle, project, 1);
+    char* text = get_description(handle, project, list.checkbox);
     if (list.count == kGroupsMax) script_error("only 26 groups are allowed");
-    check_description(text, list.checkbox);
     char* slot = list.slots + list.count * kItemSlot;
     std::strcpy(slot, text);
     EMemFree(&text);

@@ -1,6 +1,8 @@
 #include "script/input_list.h"
 
+#include "runtime/check_mode.h"
 #include "script/reader.h"
+#include "script/strings.h"
 #include "ui/answers.h"
 #include "ui/list.h"
 #include "ui/reports.h"
@@ -8,9 +10,16 @@
 #include <cstring>
 #include <memory>
 
-void check_description(const char* text, bool checkbox) {
+char* get_description(DosHandle handle, Project& project, bool checkbox) {
+    skip_white(handle);
+    const uint32_t opened = script_reader.line;
+    char* text = get_str(handle, project, 1);
+    if (check_state.active && std::strchr(text, '\n'))
+        check_note(opened,
+                   "the description of @Set runs past its line end (hint: a closing quote is missing)");
     if (std::strlen(text) > size_t(checkbox ? kCheckDescriptionMax : kDescriptionMax))
         script_error("string too long");
+    return text;
 }
 
 int longest_item(char* const* items, int count) {

@@ -1,14 +1,18 @@
 // The group and option lists: their descriptions, width and place on the screen.
 #pragma once
 
+#include "platform/dos/dos.h"
+#include "records/project.h"
+
 constexpr int kItemSlot = 80;            // bytes of one description's storage
 constexpr int kDescriptionMax = 76;      // characters of a description
 constexpr int kCheckDescriptionMax = 73; // in check-box mode, where the mark takes room
 constexpr int kListWidthLimit = 76;      // a list this wide is too wide
 constexpr int kListWidthMax = 77;        // widest list that fits inside the screen's frame
 
-// Stops the run with "string too long" when the description does not fit.
-void check_description(const char* text, bool checkbox);
+// The quoted description of a @Set item, after its "=": a registered copy, refused when too long. One
+// that runs over its line end has lost its closing quote, which a check names at the opening line.
+char* get_description(DosHandle handle, Project& project, bool checkbox);
 int longest_item(char* const* items, int count);
 // Centred from row 5 on, at most 13 rows; the marks are set from checked in check-box mode. The chosen
 // index, or -1 for Esc.

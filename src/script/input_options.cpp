@@ -30,10 +30,9 @@ struct OptionList {
 void add_option(DosHandle handle, Project& project, OptionList& list) {
     uint16_t number = uint16_t(get_number(project, handle, "@Option", 0, 65535));
     expect_text(handle, "=");
-    char* text = get_str(handle, project, 1);
+    char* text = get_description(handle, project, list.checkbox);
     if (list.count == kOptionsMax)
         script_error("Too many options in one @GetOption block; limit is %d", kOptionsMax);
-    check_description(text, list.checkbox);
     char*& item = list.items[list.count];
     EMemCalloc(&item, 1, kItemSlot, "get_options");
     std::strcpy(item, text);
