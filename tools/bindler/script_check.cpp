@@ -1,9 +1,6 @@
 #include "script_check.h"
 
-#include "codec/library_record.h"
-#include "codec/name_match.h"
-
-#include "../dos_name.h"
+#include "library_members.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,18 +21,7 @@ namespace {
 struct Problem {
     unsigned long line;
     std::string text;
-};
-
-struct Member {
-    std::string name;
-    uint64_t size = 0;
-};
-
-struct LibraryMembers {
-    std::string path;
-    std::string name; // the file name in upper case, as @BeginLib names it
-    std::vector<Member> members;
-    std::string error;
+    bool warning = false;
 };
 
 std::vector<std::string> split_tabs(const std::string& line) {
@@ -49,45 +35,20 @@ std::vector<std::string> split_tabs(const std::string& line) {
     }
 }
 
-// The members of a library file: each record's name and installed size; the parts of a split member
-// count together.
-LibraryMembers read_members(const std::string& path) {
-    LibraryMembers lib;
-    lib.path = path;
-    lib.name = tools::upper(std::filesystem::path(path).filename().string());
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (!in.good() && !in.eof()) {
-        lib.error = std::strerror(errno);
-        return lib;
-    }
-    size_t at = 0;
-    while (at + kRecordHeaderSize <= bytes.size()) {
-        if (check_record_header(bytes.data() + at) != RecordCheck::Ok) {
-            lib.error = "a damaged record at byte " + std::to_string(at);
-            break;
-        }
-        LibraryRecord r;
-        decode_record_header(bytes.data() + at, r);
-        if (!lib.members.empty() && r.part > 0 && lib.members.back().name == r.name)
-            lib.members.back().size += r.expanded_size;
-        else
-            lib.members.push_back({r.name, r.expanded_size});
-        at += kRecordHeaderSize + r.stored_size;
-    }
-    return lib;
-}
-
 std::string base_name(const std::string& dos_path) {
     size_t slash = dos_path.find_last_of("\\:");
     return slash == std::string::npos ? dos_path : dos_path.substr(slash + 1);
 }
 
-bool matches(const std::string& pattern, const std::string& name) {
-    char pb[9], pe[4], nb[9], ne[4];
-    split_83(pattern.c_str(), pb, pe);
-    split_83(name.c_str(), nb, ne);
-    return match_83(pb, pe, nb, ne);
+// 2400 as 2,400.
+std::string grouped(uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 // The library a @BeginLib name stands for: the one given under that file name, or the only one given.
@@ -98,13 +59,50 @@ const LibraryMembers* library_for(const std::vector<LibraryMembers>& libs, const
     return libs.size() == 1 ? &libs[0] : nullptr;
 }
 
+// What the run's file records will take of the installer's memory: each record, its name and, for a
+// member a wildcard found, the name it is written under, each in blocks of 16 bytes with the heap's
+// and the allocator's own 48 bytes. The room is what the default machine leaves for them after a
+// small script's other needs, measured with the installer itself.
+constexpr uint64_t kEntryRoom = 442800;
+constexpr uint64_t kEntryRecord = 144;
+
+uint64_t block_cost(size_t bytes) {
+    return (bytes + 15) / 16 * 16 + 48;
+}
+
+struct MemoryCount {
+    uint64_t files = 0, bytes = 0;
+    unsigned long over_line = 0; // the entry past which they no longer fit
+};
+
+void count_entry(MemoryCount& m, unsigned long line, const std::string& name, bool found_by_wildcard) {
+    m.bytes +=
+        kEntryRecord + block_cost(name.size() + 1) + (found_by_wildcard ? block_cost(name.size() + 1) : 0);
+    if (found_by_wildcard || name.find_first_of("?*") == std::string::npos) ++m.files;
+    if (!m.over_line && m.bytes > kEntryRoom) m.over_line = line;
+}
+
+void memory_problems(const MemoryCount& m, unsigned long last_line, std::vector<Problem>& problems) {
+    if (m.files == 0) return;
+    const uint64_t fit = kEntryRoom * m.files / m.bytes / 100 * 100;
+    const std::string text = "the installer would hold " + grouped(m.files) + " files; about " +
+                             grouped(fit) + " fit in its memory";
+    if (m.bytes > kEntryRoom)
+        problems.push_back({m.over_line, text});
+    else if (m.bytes > kEntryRoom / 10 * 9)
+        problems.push_back({last_line, text + ", fewer when the rest of the script needs more of it", true});
+}
+
 void file_problems(const std::vector<std::string>& f, const std::vector<LibraryMembers>& libs,
-                   std::vector<Problem>& problems, std::vector<std::string>& unknown_libraries) {
-    if (f.size() < 5 || libs.empty()) return;
+                   std::vector<Problem>& problems, std::vector<std::string>& unknown_libraries,
+                   MemoryCount& memory) {
+    if (f.size() < 5) return;
     const unsigned long line = std::strtoul(f[1].c_str(), nullptr, 10);
     const std::string& library = f[2];
     const std::string& name = f[3];
     const uint64_t size = std::strtoull(f[4].c_str(), nullptr, 10);
+    count_entry(memory, line, name, false);
+    if (libs.empty()) return;
     const LibraryMembers* lib = library_for(libs, library);
     if (!lib) {
         if (std::find(unknown_libraries.begin(), unknown_libraries.end(), library) ==
@@ -114,19 +112,22 @@ void file_problems(const std::vector<std::string>& f, const std::vector<LibraryM
         }
         return;
     }
-    const bool wild = name.find_first_of("?*") != std::string::npos;
-    const Member* found = nullptr;
-    for (const Member& m : lib->members)
-        if (wild ? matches(name, m.name) : m.name == name) {
-            found = &m;
-            break;
-        }
-    if (!found) {
-        problems.push_back({line, "\"" + name + "\" expected but not found in library " + lib->name +
-                                      (wild ? " (no member matches)" : "")});
+    if (name.find_first_of("?*") != std::string::npos) {
+        const std::vector<const Member*> found = wildcard_members(*lib, name);
+        for (const Member* m : found) count_entry(memory, line, m->name, true);
+        if (found.empty())
+            problems.push_back({line,
+                                "\"" + name + "\" matches no member of library " + lib->name +
+                                    "; the installer passes the entry over",
+                                true});
         return;
     }
-    if (!wild && size > 0 && size < found->size)
+    const Member* found = find_member(*lib, name);
+    if (!found) {
+        problems.push_back({line, "\"" + name + "\" expected but not found in library " + lib->name});
+        return;
+    }
+    if (size > 0 && size < found->size)
         problems.push_back({line, name + ": @Size " + std::to_string(size) + " is less than the " +
                                       std::to_string(found->size) + " bytes the member installs"});
 }
@@ -135,6 +136,20 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(out.flush());
+}
+
+// What some PC could have: every letter a fixed drive, C: the one the copy to check stands on.
+std::string drive_map(const std::string& dir) {
+    std::string map;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string path = dir;
+        if (letter != 'C') {
+            path += std::string("/drive-") + letter;
+            mkdir(path.c_str(), 0700);
+        }
+        map += (map.empty() ? "" : ",") + std::string(1, letter) + "=" + path + ":fixed";
+    }
+    return map;
 }
 
 // Runs the joined copy in dir with only the check's settings; its exit status, -1 when it did not run.
@@ -150,7 +165,7 @@ int run_check(const std::string& dir, const std::string& program, const std::str
             unsetenv(name);
         setenv("PAKVERO_CHECK", findings.c_str(), 1);
         setenv("PAKVERO_KEYS", "", 1);
-        setenv("PAKVERO_DRIVES", ("C=" + dir).c_str(), 1);
+        setenv("PAKVERO_DRIVES", drive_map(dir).c_str(), 1);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             dup2(null, 0);
@@ -206,6 +221,8 @@ CheckOutcome check_script(const CheckRequest& request, std::string& why) {
 
     std::vector<Problem> problems;
     std::vector<std::string> unknown_libraries;
+    MemoryCount memory;
+    unsigned long last_line = 0;
     bool ended = false;
     {
         std::ifstream in(findings);
@@ -216,24 +233,31 @@ CheckOutcome check_script(const CheckRequest& request, std::string& why) {
                 std::string text = f[2];
                 if (f.size() >= 4 && !f[3].empty()) text += " (hint: " + f[3] + ")";
                 problems.push_back({std::strtoul(f[1].c_str(), nullptr, 10), text});
+            } else if (f[0] == "warning" && f.size() >= 3) {
+                problems.push_back({std::strtoul(f[1].c_str(), nullptr, 10), f[2], true});
             } else if (f[0] == "file") {
-                file_problems(f, libs, problems, unknown_libraries);
+                file_problems(f, libs, problems, unknown_libraries, memory);
+                last_line = std::strtoul(f[1].c_str(), nullptr, 10);
             } else if (f[0] == "end") {
                 ended = true;
             }
         }
     }
     std::filesystem::remove_all(dir);
+    memory_problems(memory, last_line, problems);
     if (!ended && why.empty())
         why = "the installer ended its check early (exit status " + std::to_string(status) + ")";
-    if (!ended && problems.empty()) return CheckOutcome::NotRun;
+    const bool failing =
+        std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return !p.warning; });
+    if (!ended && !failing) return CheckOutcome::NotRun;
     std::stable_sort(problems.begin(), problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     for (const Problem& p : problems)
-        std::fprintf(stderr, "%s:%lu: %s\n", request.script_name.c_str(), p.line, p.text.c_str());
+        std::fprintf(stderr, "%s:%lu: %s%s\n", request.script_name.c_str(), p.line,
+                     p.warning ? "warning: " : "", p.text.c_str());
     // What was found before a check that stopped early is real; the rest of the script is unchecked.
     if (!ended) std::fprintf(stderr, "bindler: %s; the script was checked only up to there\n", why.c_str());
-    return problems.empty() ? CheckOutcome::Clean : CheckOutcome::Problems;
+    return failing ? CheckOutcome::Problems : CheckOutcome::Clean;
 }
 
 } // namespace bindler

@@ -19,8 +19,9 @@ struct CheckRequest {
 
 enum class CheckOutcome { Clean, Problems, NotRun };
 
-// Runs the check and prints every problem on standard error as "SCRIPT:LINE: text". NotRun (with the
-// reason in why) when the installer could not run the check at all.
+// Runs the check and prints every problem on standard error as "SCRIPT:LINE: text", and what the
+// installer would pass over as "SCRIPT:LINE: warning: text"; warnings alone leave the script Clean.
+// NotRun (with the reason in why) when the installer could not run the check at all.
 CheckOutcome check_script(const CheckRequest& request, std::string& why);
 
 } // namespace bindler
