@@ -14,6 +14,11 @@ struct CheckState {
     // Set while a built-in is called only to read its arguments: the first argument reader it calls
     // takes the call over and ends it once the arguments are read.
     bool arguments_awaited;
+    // While set, problems are noted on this line of the reader (a condition's, wherever its tokens lie).
+    unsigned long pinned_line;
+    // Asked before a problem is noted: true when it only follows from a block left open, which the
+    // hook has noted instead.
+    bool (*block_left_open)();
 };
 extern CheckState check_state;
 

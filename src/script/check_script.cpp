@@ -2,6 +2,7 @@
 
 #include "runtime/check_mode.h"
 #include "script/compiler.h"
+#include "script/keywords.h"
 #include "script/lexer.h"
 #include "script/reader.h"
 #include "script/variables.h"
@@ -49,7 +50,7 @@ void check_skip_to(DosHandle handle, Project& project, int closing) {
             if (code == kTokEnd || code == closing) return;
             if (closing == kTokEndDisplay && code == kTokEndWelcome) return;
         } catch (const CheckProblem&) {
-            if (!check_resume(handle)) return;
+            if (check_block_was_cut() || !check_resume(handle)) return;
         }
     }
 }
@@ -105,6 +106,41 @@ void check_library_opened() {
     }
     if (s.library_count < kCheckLibraries)
         s.libraries[s.library_count++] = {script_reader.token_line, s.branches};
+}
+
+namespace {
+
+bool note_block_left_open() {
+    ScriptCheck& s = script_check;
+    const int code = lexer.last_code;
+    if (!s.block || s.block_cut || (code != kTokEnd && closing_keyword(code) == 0)) return false;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s is not closed by %s", keyword_text(s.block),
+                  keyword_text(closing_keyword(s.block)));
+    check_note(s.block_line, text);
+    if (code != kTokEnd && !lexer.pending) unget_token(code);
+    s.block = 0;
+    s.block_cut = true;
+    return true;
+}
+
+} // namespace
+
+void check_block_opened(int code) {
+    script_check.block = code;
+    script_check.block_line = script_reader.token_line;
+    script_check.block_cut = false;
+    check_state.block_left_open = note_block_left_open;
+}
+
+void check_block_ended() {
+    script_check.block = 0;
+}
+
+bool check_block_was_cut() {
+    const bool cut = script_check.block_cut;
+    script_check.block_cut = false;
+    return cut;
 }
 
 void check_script_end() {

@@ -42,6 +42,9 @@ struct ScriptCheck {
     CheckGoto gotos[kCheckGotos];
     int library_count;
     CheckLibrary libraries[kCheckLibraries];
+    int block;           // the block being read at top level, 0 for none
+    uint32_t block_line; // where it opened
+    bool block_cut;      // it was reported as left open where another block began
 };
 extern ScriptCheck script_check;
 
@@ -63,6 +66,13 @@ void check_if_closed();
 // A @BeginLib: a self-extracting installer reads one library, so a second one that a run could reach
 // too (not in another branch of an @If) is a problem.
 void check_library_opened();
+// A block is read from its opening keyword (the token just read) until it ends. While it is read, a
+// problem that another block's opening keyword or the end of the script causes is the block left
+// open: that is noted at its opening line instead, and the keyword is left to be read next.
+void check_block_opened(int code);
+void check_block_ended();
+// True once after a block was reported as left open; the reading of the block is over.
+bool check_block_was_cut();
 // The problems only the whole script shows: a @Goto to no label, an @If never closed.
 void check_script_end();
 // Past a built-in's argument list without calling it: a check runs nothing.

@@ -142,7 +142,7 @@ void resume_block(DosHandle handle, Project& project, int code) {
                 block_handler(code)(handle, project);
                 return;
             } catch (const CheckProblem&) {
-                if (!check_resume(handle)) return;
+                if (check_block_was_cut() || !check_resume(handle)) return;
             }
         }
     default:
@@ -162,15 +162,21 @@ void check_compile(DosHandle handle, Project& project) {
             if (code == kTokEnd) break;
             c.open_block = uint16_t(code & 0xFF);
             in_block = block_handler(code) != nullptr;
-            if (!dispatch(handle, project, code, first_disk)) {
+            if (in_block) check_block_opened(code);
+            const bool going_on = dispatch(handle, project, code, first_disk);
+            check_block_ended();
+            if (!going_on) {
                 c.finish_position = reader_tell(handle);
                 c.finish_line = script_reader.line;
                 c.finish_allowance = script_reader.allowance + script_reader.pushed;
                 break;
             }
         } catch (const CheckProblem&) {
+            if (check_block_was_cut()) continue; // the keyword that cut the block is read next
             if (!check_resume(handle)) break;
             if (in_block) resume_block(handle, project, code);
+            check_block_was_cut();
+            check_block_ended();
         }
     }
     try {

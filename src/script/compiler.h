@@ -62,6 +62,8 @@ Variable* scan_for_label(DosHandle handle, Project& project, const std::string& 
 void jump_to_label(DosHandle handle, const Variable& label, bool allowance);
 // The closing keyword of a block that opens with code, 0 for a code that opens none.
 int closing_keyword(int code);
+// Whether code closes one of those blocks.
+bool is_closing(int code);
 
 // Stops the run with the token's text reported as not expected.
 [[noreturn]] void report_unexpected(int code);

@@ -20,6 +20,8 @@ bool closes(int closing, int open) {
     return wanted != 0 && closing == wanted;
 }
 
+} // namespace
+
 bool is_closing(int code) {
     switch (code) {
     case kTokEndDisk:
@@ -41,8 +43,6 @@ bool is_closing(int code) {
     default: return false;
     }
 }
-
-} // namespace
 
 int closing_keyword(int code) {
     switch (code) {

@@ -1,8 +1,10 @@
 #include "runtime/check_mode.h"
 #include "script/check_script.h"
+#include "script/compiler.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
 #include "script/lexer.h"
+#include "script/reader.h"
 #include "script/strings.h"
 #include "ui/reports.h"
 
@@ -53,17 +55,37 @@ void skip_if_block(DosHandle handle, Project& project) {
     skip_to_end_if(handle, project);
 }
 
+// In a check a condition's problems are named on the line of its keyword, wherever its tokens lie. A
+// condition cut short by the keyword that follows it leaves that keyword to be read, so that the
+// block around it is not reported as well.
+static void check_condition(DosHandle handle, Project& project) {
+    const uint32_t line = script_reader.token_line;
+    check_state.pinned_line = line;
+    try {
+        condition(handle, project);
+    } catch (const CheckProblem&) {
+        check_state.pinned_line = 0;
+        const int code = lexer.last_code;
+        const bool keyword = code == kTokEndIf || code == kTokElse || code == kTokElseIf || code == kTokIf ||
+                             closing_keyword(code) != 0 || is_closing(code);
+        if (!keyword || lexer.pending || script_reader.token_line <= line) throw;
+        unget_token(code);
+        return;
+    }
+    check_state.pinned_line = 0;
+}
+
 // A check reads every branch in turn, each condition included, as if each were the one taken.
 static int check_conditional(DosHandle handle, Project& project, int code) {
     switch (code) {
     case kTokIf:
         check_if_opened();
-        condition(handle, project);
+        check_condition(handle, project);
         return 1;
     case kTokElseIf:
         if (script_check.if_depth == 0) syntax_unexpected("@ElseIf");
         check_if_branch();
-        condition(handle, project);
+        check_condition(handle, project);
         return 1;
     case kTokElse:
         if (script_check.if_depth == 0) syntax_unexpected("@Else");

@@ -163,7 +163,9 @@ void parse_out(DosHandle handle, Project& project, FileEntry& entry) {
             out.add(c);
         } else {
             if (check_state.active && out.n == 0 && (c == ' ' || c == '\t'))
-                check_hint(script_reader.line, "the path follows @Out without a blank, as in @OutBIN\\*.*");
+                check_hint(script_reader.line,
+                           "the path follows @Out without a blank: @Out@!BIN\\*.* in the project directory, "
+                           "@Out\\BIN\\*.* from the drive's root");
             unreadch(c);
             break;
         }

@@ -172,6 +172,10 @@ void skip_comment(DosHandle handle, ReaderState& r) {
         bool fresh;
         int c = raw_take(r, handle, fresh);
         if (c == -1) {
+            if (check_state.active) {
+                check_note(began, "a comment begins here and is never closed by */");
+                throw CheckProblem{};
+            }
             wputs(error_box, "A comment beginning on line %lu", static_cast<unsigned long>(began));
             wputs(error_box, "swallowed the entire script file.");
             wait_for_esc(error_box);

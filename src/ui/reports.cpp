@@ -83,7 +83,8 @@ unsigned long report_line() {
 
 // In a check the problem is noted with its line and the compiler reads on after it.
 void check_stop(const char* text) {
-    check_note(report_line(), text);
+    if (check_state.block_left_open && check_state.block_left_open()) throw CheckProblem{};
+    check_note(check_state.pinned_line ? check_state.pinned_line : report_line(), text);
     throw CheckProblem{};
 }
 
