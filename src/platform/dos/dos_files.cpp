@@ -44,7 +44,11 @@ DosError open_file(const char* path, uint8_t mode, bool create, bool must_be_new
     if (create && (e = dos_fault_next()) != DosError::None) return dos_fail(e);
     auto file = std::make_unique<OpenFile>();
     auto later = std::make_unique<LaterFile>();
-    if (create && drive->create_later(p.path, attr, *later)) {
+    if (drive->own_files()) {
+        e = create ? drive->create_own(p.path, attr, must_be_new, file->own)
+                   : drive->open_own(p.path, mode, file->own);
+        if (e != DosError::None) return dos_fail(e);
+    } else if (create && drive->create_later(p.path, attr, *later)) {
         file->later = std::move(later);
     } else {
         e = create ? drive->create(p.path, attr, must_be_new, fd) : drive->open(p.path, mode, fd);
@@ -160,6 +164,11 @@ DosError dos_close(DosHandle handle) {
     OpenFile* f = handle_call(handle);
     if (!f) return DosError::InvalidHandle;
     if (f->later) later_close(*f);
+    if (f->own) {
+        DosError e = f->own->close();
+        handle_release(handle);
+        return e == DosError::None ? e : dos_fail(e);
+    }
     if (f->fd >= 0) {
         struct stat st {};
         if (f->written && fstat(f->fd, &st) == 0) {
@@ -181,6 +190,7 @@ DosError dos_read(DosHandle handle, void* buffer, uint16_t count, uint16_t& done
     DosError e = data_ready(*f, false);
     if (e != DosError::None) return e;
     if (f->later && (e = make_real(*f)) != DosError::None) return dos_fail(e);
+    if (f->own) return (e = f->own->read(buffer, count, done)) == DosError::None ? e : dos_fail(e);
     if (f->fd < 0) return DosError::None; // devices read as empty
     char* out = static_cast<char*>(buffer);
     while (done < count) {
@@ -205,7 +215,7 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
     // A file too large to wait in memory is made on the host and written as any other.
     if (f->later && f->later->pos + size_t{count} > kWriteBehindFile && (e = make_real(*f)) != DosError::None)
         return dos_fail(e);
-    if (f->fd < 0 && !f->later) {
+    if (f->fd < 0 && !f->later && !f->own) {
         // The console shows what is written to it through the BIOS, as DOS does; NUL swallows it.
         if (f->device == DeviceKind::Con)
             for (uint16_t i = 0; i < count; ++i) console_put(static_cast<const uint8_t*>(buffer)[i]);
@@ -219,6 +229,7 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
     f->moved_time = f->time_set;
     const char* in = static_cast<const char*>(buffer);
     if (f->later) return write_later(*f, drive, in, count, done);
+    if (f->own) return (e = f->own->write(in, count, done)) == DosError::None ? e : dos_fail(e);
     if (limit < 0 && count > 0) { // no free space counted: nothing to measure around the write
         while (done < count) {
             ssize_t n = ::write(f->fd, in + done, count - done);
@@ -265,6 +276,11 @@ DosError dos_seek(DosHandle handle, int32_t offset, uint8_t origin, uint32_t& po
         }
         if (DosError e = make_real(*f); e != DosError::None) return dos_fail(e);
     }
+    if (f->own) {
+        const int64_t base = origin == kSeekSet ? 0 : origin == kSeekCur ? f->own->pos : f->own->size();
+        position = f->own->pos = static_cast<uint32_t>(base + offset);
+        return DosError::None;
+    }
     if (f->fd < 0) {
         position = 0;
         return DosError::None;
@@ -285,8 +301,9 @@ DosError dos_commit(DosHandle handle) {
     if (!f) return DosError::InvalidHandle;
     if (f->later)
         if (DosError e = make_real(*f); e != DosError::None) return dos_fail(e);
-    if (f->fd < 0) return DosError::None;
+    if (f->fd < 0 && !f->own) return DosError::None;
     if (DosError fault = dos_fault_next(); fault != DosError::None) return dos_fail(fault);
+    if (f->own) return f->own->commit() == DosError::None ? DosError::None : dos_fail(DosError::AccessDenied);
     fsync(f->fd);
     return DosError::None;
 }
@@ -295,6 +312,10 @@ DosError dos_get_ftime(DosHandle handle, uint16_t& date, uint16_t& time) {
     OpenFile* f = handle_call(handle);
     if (!f) return DosError::InvalidHandle;
     if (f->later) make_real(*f);
+    if (f->own) {
+        f->own->get_time(date, time);
+        return DosError::None;
+    }
     struct stat st {};
     time_t when = std::time(nullptr);
     if (f->fd >= 0 && fstat(f->fd, &st) == 0) when = st.st_mtime;
@@ -307,6 +328,10 @@ DosError dos_set_ftime(DosHandle handle, uint16_t date, uint16_t time) {
     if (!f) return DosError::InvalidHandle;
     DosError e = data_ready(*f, true);
     if (e != DosError::None) return e;
+    if (f->own) {
+        f->own->set_time(date, time);
+        return DosError::None;
+    }
     if (f->fd < 0 && !f->later) return DosError::None;
     if (f->fd >= 0 && !set_host_time(f->fd, date, time)) return dos_fail(DosError::AccessDenied);
     f->time_set = true;

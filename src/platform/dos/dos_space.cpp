@@ -1,8 +1,8 @@
 // Free space (36h) in its register form and the IOCTL drive questions (4408h, 4409h).
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_state.h"
-#include "platform/drives/drive.h"
 #include "platform/dos/drive_table.h"
+#include "platform/drives/drive.h"
 
 namespace {
 
@@ -28,6 +28,11 @@ DosFreeSpace dos_get_free_space(uint8_t drive) {
     if (drive_ready(index, false, kCritAreaDirectory) != DosError::None) return invalid;
     const DriveProfile& p = d->profile();
     if (p.force_space) return DosFreeSpace{p.space_ax, p.space_bx, p.space_cx, p.space_dx};
+    if (DriveGeometry g; d->geometry(g)) {
+        const auto clip = [](uint32_t n) { return static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n); };
+        return DosFreeSpace{g.sectors_per_cluster, clip(g.free_clusters), g.bytes_per_sector,
+                            clip(g.total_clusters)};
+    }
     uint64_t total = 0, free = 0;
     d->space(total, free);
     if (free > total) free = total;

@@ -7,6 +7,7 @@
 #include "platform/dos/dos_name.h"
 #include "platform/dos/handle_table.h"
 #include "platform/dos/search_table.h"
+#include "platform/drives/fat_image.h"
 #include "platform/drives/host_attr.h"
 #include "platform/drives/local_drive.h"
 #include "platform/machine/machine.h"
@@ -71,7 +72,8 @@ void find_program(DosState& s) {
     for (int i = 0; i < 26; ++i) {
         Drive* d = s.drives[i].get();
         std::string dos;
-        if (d && !d->profile().no_disk && dos_path_on_drive(d->profile().host_dir, file, dos)) {
+        if (d && !d->profile().no_disk && d->profile().image_file.empty() &&
+            dos_path_on_drive(d->profile().host_dir, file, dos)) {
             s.program_path = std::string(1, static_cast<char>('A' + i)) + ":" + dos;
             return;
         }
@@ -120,6 +122,10 @@ void drive_table_boot(DosState& s) {
     for (int i = 0; i < 26; ++i) {
         s.drives[i].reset();
         if (!m.drives[i].present) continue;
+        if (!m.drives[i].image_file.empty()) {
+            s.drives[i] = std::make_unique<ImageDrive>(m.drives[i]);
+            continue;
+        }
         auto drive = std::make_unique<LocalDrive>(m.drives[i]);
         drive->set_index(static_cast<uint8_t>(i));
         made[i] = drive.get();

@@ -21,6 +21,7 @@ struct OpenFile {
     bool moved_time = false; // written since the date and time were set
     uint16_t date = 0, time = 0;
     std::unique_ptr<LaterFile> later; // a new file written behind: its data, until it is closed
+    std::unique_ptr<DriveFile> own;   // a file the drive keeps itself (on a disk image)
 };
 
 // Closes a file written behind whose handle goes without the program closing it (a full handle table,

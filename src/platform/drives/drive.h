@@ -3,11 +3,12 @@
 #pragma once
 
 #include "platform/dos/dos.h"
-#include "platform/machine/machine.h"
 #include "platform/drives/write_behind.h"
+#include "platform/machine/machine.h"
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,28 @@ struct LaterFile {
     LaterData data;
     uint32_t pos = 0;
     int fd = -1;
+};
+
+// A file a drive keeps itself instead of handing out a host descriptor (a file on a disk image). pos is
+// the handle's position; DOS moves it, the drive only reads and writes there.
+class DriveFile {
+  public:
+    virtual ~DriveFile() = default;
+    virtual DosError read(void* out, uint16_t count, uint16_t& done) = 0;
+    // A write of zero bytes sets the end of the file at pos; a full disk writes short with no error.
+    virtual DosError write(const void* in, uint16_t count, uint16_t& done) = 0;
+    virtual uint32_t size() = 0;
+    virtual DosError commit() = 0;
+    virtual void get_time(uint16_t& date, uint16_t& time) = 0;
+    virtual void set_time(uint16_t date, uint16_t time) = 0;
+    virtual DosError close() = 0;
+    uint32_t pos = 0;
+};
+
+// Cluster figures of a drive that has its own (an image's FAT), for the free-space call.
+struct DriveGeometry {
+    uint16_t sectors_per_cluster = 0, bytes_per_sector = 0;
+    uint32_t total_clusters = 0, free_clusters = 0;
 };
 
 class Drive {
@@ -68,6 +91,22 @@ class Drive {
     virtual void charge(int64_t bytes) = 0;
     // The host path of a DOS directory or file, for running programs; "" when it cannot be reached.
     virtual std::string host_path(const std::string& path) = 0;
+
+    // Drives whose files are their own (own_files) answer open and create through these instead.
+    virtual bool own_files() const { return false; }
+    virtual DosError open_own(const std::string& path, uint8_t mode, std::unique_ptr<DriveFile>& file) {
+        (void)path, (void)mode, (void)file;
+        return DosError::InvalidFunction;
+    }
+    virtual DosError create_own(const std::string& path, uint8_t attr, bool must_be_new,
+                                std::unique_ptr<DriveFile>& file) {
+        (void)path, (void)attr, (void)must_be_new, (void)file;
+        return DosError::InvalidFunction;
+    }
+    virtual bool geometry(DriveGeometry& geometry) {
+        (void)geometry;
+        return false;
+    }
 
     // Write-behind. create_later takes a create that it can answer without the host (a new name, no
     // attribute bits to store) and fills later; false sends the call to create. close_later queues the

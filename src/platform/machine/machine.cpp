@@ -2,6 +2,7 @@
 #include "platform/machine/machine.h"
 
 #include "platform/dos/dos_boot.h"
+#include "platform/drives/fat_image.h"
 #include "platform/machine/machine_load.h"
 
 #include <algorithm>
@@ -51,6 +52,17 @@ bool check_profile(MachineProfile& p, std::string& error) {
         DriveProfile& d = p.drives[i];
         if (!d.present) continue;
         std::string letter(1, static_cast<char>('A' + i));
+        if (!d.image_file.empty()) {
+            std::string resolved, problem;
+            if (!machine_resolve_image(d.image_file, host_cwd(), resolved, problem) ||
+                !image_drive_check(resolved, d.partition, problem)) {
+                if (problem.rfind("image ", 0) != 0) problem = "image " + resolved + ": " + problem;
+                error = who(p) + ": drive " + letter + ": " + problem;
+                return false;
+            }
+            d.image_file = resolved;
+            continue;
+        }
         if (d.host_dir.empty()) {
             if (d.no_disk) continue;
             error = who(p) + ": drive " + letter + ": has no host directory";
@@ -168,6 +180,23 @@ bool machine_resolve_host_dir(const std::string& path, const std::string& base_d
     struct stat st {};
     if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
         problem = "host directory " + full + ": not a directory";
+        return false;
+    }
+    resolved = real;
+    return true;
+}
+
+bool machine_resolve_image(const std::string& path, const std::string& base_dir, std::string& resolved,
+                           std::string& problem) {
+    std::string full = path.empty() || path[0] == '/' ? path : base_dir + "/" + path;
+    char real[PATH_MAX];
+    struct stat st {};
+    if (path.empty() || !realpath(full.c_str(), real)) {
+        problem = "image " + full + ": " + (path.empty() ? "no file named" : std::strerror(errno));
+        return false;
+    }
+    if (stat(real, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "image " + full + ": not a file";
         return false;
     }
     resolved = real;

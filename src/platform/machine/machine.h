@@ -13,6 +13,10 @@ enum class DriveKind : uint8_t { Fixed, Removable, CdRom, Remote };
 struct DriveProfile {
     bool present = false;
     std::string host_dir; // absolute host directory; may be empty only for a drive with no disk
+    // A drive on a FAT disk image instead: the image file (absolute) and the partition of a hard-disk
+    // image (1-4; 0 = the first FAT partition, or the whole image of a floppy).
+    std::string image_file;
+    int partition = 0;
     DriveKind kind = DriveKind::Fixed;
     bool no_disk = false;         // every access raises critical error 2 (drive not ready)
     bool write_protected = false; // every write raises critical error 0

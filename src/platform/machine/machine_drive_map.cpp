@@ -1,6 +1,7 @@
 // PAKVERO_DRIVES: "C=/srv/dos/c,D=/media/cd:cdrom,A=:removable:nodisk". Each entry is a letter, '=', a
 // host directory and options after colons: a kind (fixed, removable, cdrom, remote), nodisk, protected,
-// free=BYTES, capacity=BYTES. The text replaces the whole drive map.
+// free=BYTES, capacity=BYTES; or a disk image as FILE:image, with partition=N to choose one of a hard
+// disk. The text replaces the whole drive map.
 #include "platform/machine/machine.h"
 #include "platform/machine/machine_load.h"
 
@@ -36,8 +37,15 @@ bool parse_bytes(const std::string& text, int64_t& out) {
     return true;
 }
 
-bool parse_option(const std::string& option, DriveProfile& drive) {
+bool parse_option(const std::string& option, DriveProfile& drive, bool& image) {
     if (machine_parse_drive_kind(option.c_str(), drive.kind)) return true;
+    if (option == "image") return image = true;
+    if (option.rfind("partition=", 0) == 0) {
+        int64_t n = 0;
+        if (!parse_bytes(option.substr(10), n) || n < 1 || n > 4) return false;
+        drive.partition = static_cast<int>(n);
+        return true;
+    }
     if (option == "nodisk") return drive.no_disk = true;
     if (option == "protected") return drive.write_protected = true;
     if (option.rfind("free=", 0) == 0) return parse_bytes(option.substr(5), drive.free);
@@ -63,11 +71,19 @@ bool machine_parse_drive_map(const char* text, std::array<DriveProfile, 26>& dri
         std::vector<std::string> parts = split(entry.substr(2), ':');
         DriveProfile drive;
         drive.present = true;
+        bool image = false;
         for (size_t i = 1; i < parts.size(); ++i)
-            if (!parse_option(parts[i], drive)) return refuse("unknown option \"" + parts[i] + "\"");
+            if (!parse_option(parts[i], drive, image)) return refuse("unknown option \"" + parts[i] + "\"");
         if (drive.capacity >= 0 && drive.free > drive.capacity)
             return refuse("more free space than capacity");
-        if (parts[0].empty()) {
+        if (image) {
+            if (drive.capacity >= 0 || drive.free >= 0) return refuse("an image's own size counts");
+            std::string problem;
+            if (!machine_resolve_image(parts[0], host_cwd(), drive.image_file, problem))
+                return refuse(problem);
+        } else if (drive.partition) {
+            return refuse("partition= only for a drive on an image");
+        } else if (parts[0].empty()) {
             if (!drive.no_disk) return refuse("no host directory (only a drive with no disk may have none)");
         } else {
             std::string problem;

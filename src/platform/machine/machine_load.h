@@ -23,3 +23,6 @@ uint16_t machine_resident_bit(const char* name); // 0 when unknown
 // is missing or not a directory: drives are never created on the fly.
 bool machine_resolve_host_dir(const std::string& path, const std::string& base_dir, std::string& resolved,
                               std::string& problem);
+// The same for a disk image: a file that must exist (its contents are checked with the whole profile).
+bool machine_resolve_image(const std::string& path, const std::string& base_dir, std::string& resolved,
+                           std::string& problem);

@@ -424,6 +424,9 @@ const Rules<DriveProfile> kRegisterRules = {
 const Rules<DriveProfile> kDriveRules = {
     {"path", [](Reader& r, DriveProfile& d, const toml::node& n,
                 const std::string& k) { return r.text(n, k, d.host_dir); }},
+    {"image", [](Reader& r, DriveProfile& d, const toml::node& n,
+                 const std::string& k) { return r.text(n, k, d.image_file); }},
+    number("partition", 1, 4, &DriveProfile::partition),
     {"kind",
      [](Reader& r, DriveProfile& d, const toml::node& n, const std::string& k) {
          std::string s;
@@ -450,6 +453,17 @@ bool read_drive(Reader& r, const toml::node& node, const std::string& key, Drive
     if (drive.capacity >= 0 && drive.free > drive.capacity)
         return r.fail(node, key + ".free", "more free space than capacity");
     const toml::node* path = node.as_table()->get("path");
+    if (const toml::node* image = node.as_table()->get("image")) {
+        if (path) return r.fail(*path, key + ".path", "a drive has a path or an image, not both");
+        if (drive.capacity >= 0 || drive.free >= 0)
+            return r.fail(node, key + (drive.free >= 0 ? ".free" : ".capacity"),
+                          "an image's own size counts");
+        std::string given = drive.image_file, problem;
+        if (!machine_resolve_image(given, r.base_dir, drive.image_file, problem))
+            return r.fail(*image, key + ".image", problem);
+        return true;
+    }
+    if (drive.partition) return r.fail(node, key + ".partition", "only for a drive on an image");
     if (!path) {
         if (!drive.no_disk)
             return r.fail(node, key + ".path", "missing (only a drive with no disk may have none)");
