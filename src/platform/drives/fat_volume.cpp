@@ -130,7 +130,14 @@ bool fat_read_layout(FatReadAt read_at, void* context, uint64_t image_size, int 
         problem = "too short for a disk image";
         return false;
     }
-    const bool mbr = sector[510] == 0x55 && sector[511] == 0xAA;
+    // A partition table: the signature, and every entry's boot flag 00h or 80h with one entry in use.
+    bool mbr = sector[510] == 0x55 && sector[511] == 0xAA, used = false;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* e = sector + 446 + i * 16;
+        mbr = mbr && (e[0] == 0 || e[0] == 0x80);
+        used = used || e[4] != 0;
+    }
+    mbr = mbr && used;
     std::string bpb_problem;
     if (partition == 0 && read_bpb(sector, 0, image_size, layout, bpb_problem)) return true;
     if (!mbr) {
