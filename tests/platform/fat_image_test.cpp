@@ -2,6 +2,8 @@
 // and what DOS does on an image, checked from outside with fsck.fat and mtools.
 #include "fat_peers.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_exec.h"
+#include "platform/dos/host_program.h"
 #include "platform/drives/fat_entry.h"
 #include "platform/drives/fat_image.h"
 #include "platform/drives/fat_volume.h"
@@ -366,6 +368,20 @@ TEST_F(ImageDriveTest, SpaceAndAFullDisk) {
     machine_reset();
     expect_sound();
     EXPECT_EQ(mread("R63.TXT"), "r");
+}
+
+TEST_F(ImageDriveTest, ProgramsOnTheImageAreRefusedWithTheReason) {
+    REQUIRE_FAT_PEERS();
+    ASSERT_EQ(fatpeer::make_floppy(image, 720).status, 0);
+    mount();
+    ASSERT_EQ(write_file("C:\\GO.BAT", "#!/bin/sh\nexit 3\n"), DosError::None);
+    EXPECT_EQ(dos_exec_program("C:\\GO.BAT", "GO.BAT", ""), DosError::AccessDenied);
+    EXPECT_EQ(dos_exec("exit 4"), kNoExitCode); // the current directory is on the image
+    EXPECT_EQ(image_program_notes(),
+              "C:\\GO.BAT was not started: programs on the disk image " + image +
+                  " can run only in a DOS emulator, which is not set up for images yet.\n"
+                  "No command runs in C:\\: programs on the disk image " +
+                  image + " can run only in a DOS emulator, which is not set up for images yet.\n");
 }
 
 // A small installation on the image, with the N-th image write failing and every one after it, for

@@ -38,6 +38,13 @@ bool prepare_place(Command& c) {
     DosState& s = dos_state();
     Drive* drive = s.drives[s.current_drive].get();
     if (!drive || drive->profile().no_disk) return false;
+    if (!drive->profile().image_file.empty()) {
+        image_program_refused("No command runs in " +
+                                  std::string(1, static_cast<char>('A' + s.current_drive)) + ":" +
+                                  s.cwd[s.current_drive],
+                              drive->profile().image_file);
+        return false;
+    }
     uint8_t refused = 0;
     write_behind_settle(refused); // the program sees every file written so far
     c.dir = drive->host_path(s.cwd[s.current_drive]);

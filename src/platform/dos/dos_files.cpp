@@ -5,9 +5,9 @@
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_faults.h"
 #include "platform/dos/dos_state.h"
+#include "platform/drives/drive.h"
 #include "platform/dos/drive_table.h"
 #include "platform/dos/handle_table.h"
-#include "platform/drives/drive.h"
 #include "platform/drives/host_attr.h"
 #include "platform/drives/write_behind.h"
 

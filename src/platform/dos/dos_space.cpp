@@ -1,8 +1,8 @@
 // Free space (36h) in its register form and the IOCTL drive questions (4408h, 4409h).
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_state.h"
-#include "platform/dos/drive_table.h"
 #include "platform/drives/drive.h"
+#include "platform/dos/drive_table.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "platform/dos/dos_boot.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/handle_table.h"
-#include "platform/dos/search_table.h"
-#include "platform/drives/fat_image.h"
 #include "platform/drives/host_attr.h"
 #include "platform/drives/local_drive.h"
 #include "platform/machine/machine.h"
+#include "platform/dos/search_table.h"
+#include "platform/drives/fat_image.h"
 
 #include <climits>
 #include <cstdlib>

@@ -31,7 +31,22 @@ bool make_runnable(const std::string& host) {
            access(host.c_str(), X_OK) == 0;
 }
 
+std::string& notes() {
+    static std::string text;
+    return text;
+}
+
 } // namespace
+
+void image_program_refused(const std::string& what, const std::string& image) {
+    std::string note = what + ": programs on the disk image " + image +
+                       " can run only in a DOS emulator, which is not set up for images yet.\n";
+    if (notes().find(note) == std::string::npos) notes() += note;
+}
+
+const std::string& image_program_notes() {
+    return notes();
+}
 
 DosError host_program_file(const char* path, std::string& host) {
     DosPath p;
@@ -42,6 +57,10 @@ DosError host_program_file(const char* path, std::string& host) {
     e = drive->find(p.path, entry);
     if (e != DosError::None) return dos_fail(e);
     if (entry.attr & (kAttrDirectory | kAttrVolume)) return dos_fail(DosError::AccessDenied);
+    if (!drive->profile().image_file.empty()) {
+        image_program_refused(p.text() + " was not started", drive->profile().image_file);
+        return dos_fail(DosError::AccessDenied);
+    }
     host = drive->host_path(p.path);
     if (host.empty()) return dos_fail(DosError::FileNotFound);
     if (!is_host_program(host)) return dos_fail(DosError::InvalidFormat);

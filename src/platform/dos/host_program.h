@@ -11,5 +11,11 @@
 // (recorded as the last one): FileNotFound, PathNotFound, AccessDenied, InvalidFormat.
 DosError host_program_file(const char* path, std::string& host);
 
+// Why a program on a disk image did not start, for the end of the run ("" when none was refused):
+// such programs need the emulator, which is not handed them yet.
+// what: "C:\GO.EXE was not started".
+void image_program_refused(const std::string& what, const std::string& image);
+const std::string& image_program_notes();
+
 // A text as one word of a POSIX shell's command line: nothing in it is read by the shell.
 std::string shell_quoted(const std::string& text);

@@ -3,6 +3,7 @@
 
 #include "platform/machine/run_log.h"
 #include "platform/drives/write_behind.h"
+#include "platform/dos/host_program.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ void host_exit(int status) {
     // Every way out passes here, the key script running out included: the record ends with it, and no
     // file written behind is left in memory.
     write_behind_finish();
+    std::fputs(image_program_notes().c_str(), stderr);
     run_log_line("{\"event\":\"end\",\"status\":" + std::to_string(status) + "}");
     std::fflush(stdout);
     std::fflush(stderr);

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "platform/dos/dos.h"
-#include "platform/drives/write_behind.h"
 #include "platform/machine/machine.h"
+#include "platform/drives/write_behind.h"
 
 #include <cstdint>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <vector>
+#include <memory>
 
 // A directory entry as find-first reports it.
 struct DriveEntry {

@@ -3,6 +3,7 @@
 
 #include "platform/drives/fat_disk.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -78,6 +79,13 @@ bool refuse_writes(const FatDisk& disk) {
 } // namespace
 
 ImageDrive::ImageDrive(const DriveProfile& profile) : Drive(profile), disk_(std::make_shared<FatDisk>()) {
+    // Tests end the run at the N-th image write, as a kill would, to see what such a run leaves.
+    static const bool armed = [] {
+        const char* at = std::getenv("PAKVERO_IMAGE_KILL");
+        if (at && *at) fat_write_fault_arm(static_cast<uint32_t>(std::strtoul(at, nullptr, 10)), true);
+        return true;
+    }();
+    (void)armed;
     usable_ = disk_->volume.mount(profile.image_file, profile.partition, !profile.read_only, problem_);
     // An image that went bad since the profile was checked reads as a drive with no disk.
     if (!usable_) this->profile().no_disk = true;
