@@ -61,7 +61,5 @@ bool strip_block_crcs(uint8_t* data, size_t size, bool check, size_t& payload, s
 }
 
 std::vector<uint8_t> member_stored_form(const uint8_t* stream, size_t size) {
-    std::vector<uint8_t> payload(stream, stream + size);
-    payload.push_back(0);
-    return add_block_crcs(payload.data(), payload.size());
+    return add_block_crcs(stream, size);
 }

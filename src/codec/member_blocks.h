@@ -31,9 +31,9 @@ class MemberBlockWriter {
     uint64_t sent_ = 0;
 };
 
-// The stored form of a compressed member: the stream, one spare zero byte, and the CRCs. The spare
-// byte is for installers whose reader failed a member when its 16-bit look-ahead ran two bytes past the
-// payload; ours only fails a code that needs bits past it, and takes streams without one.
+// The stored form of a compressed member as redlib writes it: the stream, ending with its last code
+// bits, and the CRCs. Members made with one spare zero byte after the stream expand as well: the reader
+// only fails a code that needs bits past the payload.
 std::vector<uint8_t> member_stored_form(const uint8_t* stream, size_t size);
 
 // Stored size of a payload of size bytes.

@@ -1,5 +1,4 @@
 // Interoperability with independent LHA tools: their streams through our decoder, ours through theirs.
-// A missing tool skips its test, unless PAKVERO_REQUIRE_PEERS=1 (as in CI), where it fails.
 #include "codec/lh5.h"
 #include "codec/lh5_encoder.h"
 #include "codec/member_blocks.h"
@@ -7,6 +6,7 @@
 
 #include "codec/codec_samples.h"
 #include "codec/lha_archive.h"
+#include "peer_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -50,23 +50,6 @@ bool capture(const std::string& command, std::vector<uint8_t>& out) {
     const int status = pclose(p);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
-bool have(const char* tool) {
-    return std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-bool peers_required() {
-    const char* v = std::getenv("PAKVERO_REQUIRE_PEERS");
-    return v && std::string(v) == "1";
-}
-
-#define REQUIRE_PEER(tool)                                                                                   \
-    do {                                                                                                     \
-        if (!have(tool)) {                                                                                   \
-            if (peers_required()) FAIL() << tool << " is not installed";                                     \
-            GTEST_SKIP() << tool << " is not installed";                                                     \
-        }                                                                                                    \
-    } while (0)
 
 struct Sample {
     const char* name;

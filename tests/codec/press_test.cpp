@@ -129,12 +129,14 @@ TEST_F(Press, LargeMemberComesOutTheSameThroughEitherBuffer) {
     }
 }
 
-// The reader looks 16 bits ahead: at the end it takes exactly one byte past the payload (read as FFh),
-// so that of the budget (the stored size) the CRC bytes less one are left.
+// The reader looks 16 bits ahead: at the end of a member made with a spare byte after its stream (as
+// libraries once were) it takes exactly one byte past the payload (read as FFh), so that of the budget
+// (the stored size) the CRC bytes less one are left.
 TEST_F(Press, TakesOneBytePastThePayload) {
     const std::vector<uint8_t> data = samples::text(10000);
-    const std::vector<uint8_t> stream = stream_of(data);
-    const std::vector<uint8_t> member = member_stored_form(stream.data(), stream.size());
+    std::vector<uint8_t> stream = stream_of(data);
+    stream.push_back(0);
+    const std::vector<uint8_t> member = add_block_crcs(stream.data(), stream.size());
     const size_t blocks = (member.size() + kMemberBlock - 1) / kMemberBlock;
     const Expansion e = expand(member, static_cast<uint32_t>(data.size()));
     EXPECT_EQ(e.result, 0);

@@ -1,6 +1,9 @@
 #include "codec/library_record.h"
+#include "codec/member_blocks.h"
 
 #include "codec/codec_samples.h"
+#include "codec/lha_archive.h"
+#include "peer_tools.h"
 #include "tools/tool_run.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +126,54 @@ TEST_F(Redlib, ListTestAndExtractGiveBackTheFiles) {
     struct stat st {};
     ASSERT_EQ(stat(s.path("out/README.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, april_1996());
+}
+
+// The -lh5- stream of a compressed member, as redlib wrote it, put in a level-0 LHA archive: other LHA
+// readers expand it, which they do not when a stray byte follows the last block.
+void member_streams_extract_with(const char* peer, const char* command) {
+    Scratch s;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> data;
+    } vectors[] = {
+        {"ONE.TXT", {'x'}},
+        {"SIXTEEN.TXT", samples::text(16)},
+        {"WORDS.TXT", samples::text(30052)},
+        {"CODE.BIN", samples::binary(20000)},
+        {"NOISE.BIN", samples::random_bytes(3000)},
+        {"ZEROS.BIN", std::vector<uint8_t>(70000, 0)},
+        {"MIXED.BIN", samples::concat({samples::text(300000, 3), samples::binary(200000, 4)})},
+    };
+    for (const auto& v : vectors) {
+        write_bytes(s.path(v.name), v.data);
+        ASSERT_EQ(run(tool("redlib") + " create -c " + s.path("V.RED") + " " + s.path(v.name)).status, 0)
+            << v.name;
+        std::vector<uint8_t> lib = read_bytes(s.path("V.RED"));
+        ASSERT_GE(lib.size(), kRecordHeaderSize) << v.name;
+        LibraryRecord r;
+        decode_record_header(lib.data(), r);
+        ASSERT_EQ(r.method, kMethodCompressed) << v.name;
+        ASSERT_EQ(lib.size(), kRecordHeaderSize + r.stored_size) << v.name;
+        size_t stream = 0, bad = 0;
+        ASSERT_TRUE(strip_block_crcs(lib.data() + kRecordHeaderSize, r.stored_size, true, stream, bad))
+            << v.name;
+        const uint8_t* z = lib.data() + kRecordHeaderSize;
+        write_bytes(s.path("v.lzh"), lha::wrap_level0(v.name, "-lh5-", {z, z + stream}, v.data));
+        const Result out = run(std::string(command) + " '" + s.path("v.lzh") + "' 2>/dev/null > '" +
+                               s.path("out.bin") + "'");
+        EXPECT_EQ(out.status, 0) << peer << " on " << v.name << ": " << out.output;
+        EXPECT_TRUE(read_bytes(s.path("out.bin")) == v.data) << peer << " on " << v.name;
+    }
+}
+
+TEST(RedlibPeers, MemberStreamsExtractWithBsdtar) {
+    REQUIRE_PEER("bsdtar");
+    member_streams_extract_with("bsdtar", "bsdtar -xOf");
+}
+
+TEST(RedlibPeers, MemberStreamsExtractWith7z) {
+    REQUIRE_PEER("7z");
+    member_streams_extract_with("7z", "7z x -so");
 }
 
 TEST_F(Redlib, TestFindsEveryKindOfDamage) {

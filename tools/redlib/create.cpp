@@ -128,9 +128,7 @@ uint64_t write_compressed(std::fstream& out, const FileBytes& data, const std::s
     options.sink_context = &blocks;
     lh5_encode(data.data(), data.size(), options);
     if (c.progress.shown >= 0) std::fprintf(stderr, "\r");
-    // The spare byte that the installer's reader may take past the stream's end.
-    const uint8_t spare = 0;
-    blocks.add(&spare, 1);
+    // The stream ends with its last code bits: other LHA readers take a byte after them for another block.
     return blocks.finish();
 }
 
