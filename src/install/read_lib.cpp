@@ -22,14 +22,6 @@
 
 namespace {
 
-bool same_name(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
-}
-
 bool holds_wildcard(const char* name) {
     return name && (std::strchr(name, '*') || std::strchr(name, '?'));
 }
@@ -125,66 +117,93 @@ void read_header(DosHandle handle, LibraryRecord& record) {
     terminate_run(1);
 }
 
-// Matches one record against every member, making entries in front of the wildcard members it matches.
-void match_record(FileEntry*& first, const LibraryRecord& record, const char* name, uint32_t data_pos) {
-    char base[9], ext[4];
-    split_83(name, base, ext);
-    FileEntry* previous = nullptr;
-    for (FileEntry* entry = first; entry; previous = entry, entry = entry->next) {
-        if (entry->flags2 & kEntry2Wild) {
-            if (!entry->name || !plain_file_name(name)) continue;
-            char pattern_base[9], pattern_ext[4];
-            split_83(entry->name, pattern_base, pattern_ext);
-            if (!match_83(pattern_base, pattern_ext, base, ext)) continue;
-            FileEntry* made = entry_from_wildcard(*entry, record, name, data_pos);
-            made->next = entry;
-            if (previous)
-                previous->next = made;
-            else
-                first = made;
-            previous = made;
-        } else if (entry->name && same_name(entry->name, name)) {
-            take_record(*entry, record, data_pos);
-            if (!entry->out_name || !entry->out_name[0]) entry->out_name = copy_text(name, "s_open_in 3");
-        }
-    }
-}
-
-// Members named without wildcards, by their upper-case names: a record finds its members at once
-// instead of comparing its name with every member's. Only for lists without wildcard members, whose
-// entries made in front of them take part in the later records' matching.
-struct MemberIndex {
-    std::unordered_map<std::string, std::vector<FileEntry*>> by_name;
-    bool usable = true;
-};
-
 std::string upper_name(const char* name) {
     std::string upper(name);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper;
 }
 
-MemberIndex index_members(FileEntry* first) {
-    MemberIndex index;
-    for (FileEntry* entry = first; entry; entry = entry->next) {
-        if (entry->flags2 & kEntry2Wild) {
-            index.usable = false;
-            return index;
-        }
-        if (entry->name) index.by_name[upper_name(entry->name)].push_back(entry);
-    }
-    return index;
+// The 8.3 form a plain pattern matches exactly: base and extension cut to 8 and 3, in upper case.
+std::string key_83(const char* base, const char* ext) {
+    return upper_name(base) + "." + upper_name(ext);
 }
 
-void match_indexed(const MemberIndex& index, const LibraryRecord& record, const char* name,
-                   uint32_t data_pos) {
-    auto found = index.by_name.find(upper_name(name));
-    if (found == index.by_name.end()) return;
-    for (FileEntry* entry : found->second) {
-        take_record(*entry, record, data_pos);
-        if (!entry->out_name || !entry->out_name[0]) entry->out_name = copy_text(name, "s_open_in 3");
+// The member list as the walk matches records against it, so that a record costs a few lookups however
+// many members there are. Members named plainly are found by their upper-case name. An entry made from
+// a wildcard member keeps the wildcard mark and so takes a later record of its own name; its name being
+// plain, that is an exact match of the 8.3 form. Only names that really hold "*" or "?" are tried in
+// turn, split once. Each entry's predecessor is kept so that a made entry goes in just before its source.
+class MemberMatcher {
+  public:
+    explicit MemberMatcher(FileEntry* first) : first_(first) {
+        FileEntry* previous = nullptr;
+        for (FileEntry* entry = first; entry; previous = entry, entry = entry->next) {
+            before_[entry] = previous;
+            add(entry);
+        }
     }
-}
+
+    FileEntry* first() const { return first_; }
+
+    void match(const LibraryRecord& record, const char* name, uint32_t data_pos) {
+        if (auto found = by_name_.find(upper_name(name)); found != by_name_.end())
+            for (FileEntry* entry : found->second) {
+                take_record(*entry, record, data_pos);
+                if (!entry->out_name || !entry->out_name[0]) entry->out_name = copy_text(name, "s_open_in 3");
+            }
+        if (!plain_file_name(name)) return;
+        char base[9], ext[4];
+        split_83(name, base, ext);
+        // The sources are all found first: an entry made for this record takes no part in its matching.
+        std::vector<FileEntry*> sources;
+        for (const Pattern& pattern : patterns_)
+            if (match_83(pattern.base, pattern.ext, base, ext)) sources.push_back(pattern.entry);
+        if (auto found = by_key_.find(key_83(base, ext)); found != by_key_.end())
+            sources.insert(sources.end(), found->second.begin(), found->second.end());
+        for (FileEntry* source : sources) {
+            FileEntry* made = entry_from_wildcard(*source, record, name, data_pos);
+            link_before(made, source);
+            add(made);
+        }
+    }
+
+  private:
+    struct Pattern {
+        FileEntry* entry;
+        char base[9], ext[4];
+    };
+
+    void add(FileEntry* entry) {
+        if (!entry->name) return;
+        if (!(entry->flags2 & kEntry2Wild)) {
+            by_name_[upper_name(entry->name)].push_back(entry);
+        } else if (holds_wildcard(entry->name)) {
+            Pattern pattern{entry, {}, {}};
+            split_83(entry->name, pattern.base, pattern.ext);
+            patterns_.push_back(pattern);
+        } else {
+            char base[9], ext[4];
+            split_83(entry->name, base, ext);
+            by_key_[key_83(base, ext)].push_back(entry);
+        }
+    }
+
+    void link_before(FileEntry* made, FileEntry* source) {
+        FileEntry* previous = before_[source];
+        made->next = source;
+        if (previous)
+            previous->next = made;
+        else
+            first_ = made;
+        before_[made] = previous;
+        before_[source] = made;
+    }
+
+    FileEntry* first_;
+    std::unordered_map<std::string, std::vector<FileEntry*>> by_name_, by_key_;
+    std::vector<Pattern> patterns_;
+    std::unordered_map<FileEntry*, FileEntry*> before_;
+};
 
 } // namespace
 
@@ -195,7 +214,7 @@ FileEntry* read_lib(Project& project, FileEntry* first, DosHandle handle, const 
     if (length <= 0) report_empty_library(library);
     s_seek(handle, start, kSeekSet, library, "read_lib 3");
 
-    const MemberIndex index = index_members(first);
+    MemberMatcher members(first);
     LibraryRecord record;
     for (;;) {
         read_header(handle, record);
@@ -209,16 +228,14 @@ FileEntry* read_lib(Project& project, FileEntry* first, DosHandle handle, const 
         if (name_length > 0 && name[name_length - 1] == '.') name[name_length - 1] = 0;
 
         const int32_t data_pos = s_seek(handle, 0, kSeekCur, library, "read_lib 7");
-        if (index.usable)
-            match_indexed(index, record, name, static_cast<uint32_t>(data_pos));
-        else
-            match_record(first, record, name, static_cast<uint32_t>(data_pos));
+        members.match(record, name, static_cast<uint32_t>(data_pos));
         const uint64_t next = static_cast<uint64_t>(data_pos) + record.stored_size;
         if (next >= static_cast<uint64_t>(length)) break;
         s_seek(handle, static_cast<int32_t>(next), kSeekSet, library, "read_lib 9");
     }
 
     // The wildcard members themselves have done their work; the entries made from them stay.
+    first = members.first();
     FileEntry* previous = nullptr;
     for (FileEntry* entry = first; entry;) {
         FileEntry* next = entry->next;

@@ -82,6 +82,17 @@ TEST_F(ReadLib, WildcardMembersBecomeOneEntryPerMatchingRecord) {
     for (FileEntry* e = first; e; e = e->next) EXPECT_EQ(e->flags & kEntryKindMask, kEntryMember);
 }
 
+// A made entry is matched by its 8.3 form: case and the characters beyond 8 and 3 do not count.
+TEST_F(ReadLib, AnEntryMadeFromAPatternTakesItsOwnNameInAnyCaseAndCut) {
+    DosHandle h = put_library({{"ABCDEFGHI.TXT", "1"}, {"abcdefghZ.txt", "22"}, {"ABCDEFGH.TX", "333"}});
+    d.add("*.TXT");
+    std::vector<std::pair<std::string, uint32_t>> seen;
+    for (FileEntry* e = index_library(d, h); e; e = e->next) seen.push_back({e->name, e->size});
+    // The second record is taken by the pattern and by the entry made from the first.
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, uint32_t>>{
+                        {"abcdefghZ.txt", 2}, {"ABCDEFGHI.TXT", 1}, {"abcdefghZ.txt", 2}}));
+}
+
 TEST_F(ReadLib, WildcardOutputNamesFollowTheirPattern) {
     struct Case {
         const char* out; // the wildcard member's output name
