@@ -82,6 +82,20 @@ int h_read(DosHandle handle, LibraryRecord& out, const char* caption) {
     return 0;
 }
 
+int h_parse(const uint8_t* bytes, LibraryRecord& out) {
+    // Through the same buffer and CRC table as h_read, so that the run's memory is the same either way.
+    uint8_t* raw = header_buffer();
+    std::memset(raw, 0, kHeaderBuffer);
+    std::memcpy(raw, bytes, kRecordHeaderSize);
+    out = LibraryRecord{};
+    if (raw[3] != kRecordHeaderSize || raw[0] != 'R' || raw[1] != 'R' || raw[2] != kRecordMember) return 1;
+    uint16_t crc = kCrcStart;
+    updcrc(crc, raw + 2, kRecordHeaderSize - 2);
+    if (crc != 0) return 1;
+    decode_record_header(raw, out);
+    return 0;
+}
+
 void h_read_set_report(LibraryReport report) {
     library_report = report ? report : report_on_stderr;
 }

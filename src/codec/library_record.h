@@ -49,6 +49,10 @@ void encode_record_header(const LibraryRecord& record, uint8_t* raw);
 // caption every failure is reported; without one only an unknown record type is.
 int h_read(DosHandle handle, LibraryRecord& out, const char* caption);
 
+// The same checks on 41 bytes already read, silently (the reader of a whole buffer reads a header that
+// fails them again with h_read, for its messages): 0 and out filled when they hold a valid header.
+int h_parse(const uint8_t* raw, LibraryRecord& out);
+
 // Shows a report of h_read: its lines (null for an empty one), then waits for Esc. The run shows them in
 // the error box; until one is set they go to standard error.
 using LibraryReport = void (*)(const char* const* lines, int count);

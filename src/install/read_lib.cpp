@@ -205,6 +205,31 @@ class MemberMatcher {
     std::unordered_map<FileEntry*, FileEntry*> before_;
 };
 
+// The library as the walk reads it: one read fills the window, and the headers that lie in it are taken
+// from it, so that small members cost no read or seek of their own. A member larger than the window is
+// stepped over with one seek.
+struct HeaderWindow {
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(kWindow);
+    int64_t start = 0;
+    size_t length = 0;
+    bool moved = false; // the handle stands elsewhere than at the header being read
+
+    static constexpr uint16_t kWindow = 32768;
+
+    bool parse(DosHandle handle, int64_t at, const char* library, LibraryRecord& record) {
+        if (at < start ||
+            at + static_cast<int64_t>(kRecordHeaderSize) > start + static_cast<int64_t>(length)) {
+            if (moved) s_seek(handle, static_cast<int32_t>(at), kSeekSet, library, "read_lib 9");
+            const int got = s_read(handle, bytes.data(), kWindow, nullptr);
+            moved = true;
+            start = at;
+            length = got > 0 ? static_cast<size_t>(got) : 0;
+            if (length < kRecordHeaderSize) return false;
+        }
+        return h_parse(bytes.data() + (at - start), record) == 0 && record.name[0] != 0;
+    }
+};
+
 } // namespace
 
 FileEntry* read_lib(Project& project, FileEntry* first, DosHandle handle, const char* library,
@@ -215,9 +240,18 @@ FileEntry* read_lib(Project& project, FileEntry* first, DosHandle handle, const 
     s_seek(handle, start, kSeekSet, library, "read_lib 3");
 
     MemberMatcher members(first);
+    HeaderWindow window;
     LibraryRecord record;
-    for (;;) {
-        read_header(handle, record);
+    for (int64_t at = start;;) {
+        int32_t data_pos = 0;
+        if (window.parse(handle, at, library, record)) {
+            data_pos = static_cast<int32_t>(at + kRecordHeaderSize);
+        } else {
+            // Read from the handle, with the messages and the Retry of a header that cannot be read.
+            if (window.moved) s_seek(handle, static_cast<int32_t>(at), kSeekSet, library, "read_lib 9");
+            read_header(handle, record);
+            data_pos = s_seek(handle, 0, kSeekCur, library, "read_lib 7");
+        }
         if (record.method != kMethodStored && record.method != kMethodStoredToo &&
             record.method != kMethodCompressed)
             break;
@@ -227,11 +261,10 @@ FileEntry* read_lib(Project& project, FileEntry* first, DosHandle handle, const 
         const size_t name_length = std::strlen(name);
         if (name_length > 0 && name[name_length - 1] == '.') name[name_length - 1] = 0;
 
-        const int32_t data_pos = s_seek(handle, 0, kSeekCur, library, "read_lib 7");
         members.match(record, name, static_cast<uint32_t>(data_pos));
         const uint64_t next = static_cast<uint64_t>(data_pos) + record.stored_size;
         if (next >= static_cast<uint64_t>(length)) break;
-        s_seek(handle, static_cast<int32_t>(next), kSeekSet, library, "read_lib 9");
+        at = static_cast<int64_t>(next);
     }
 
     // The wildcard members themselves have done their work; the entries made from them stay.
