@@ -2,13 +2,17 @@
 # The file path against its peers: whole installations timed beside the peer that unpacks the same files,
 # each pair in one hyperfine run (alternating, medians), and each result printed as a ratio.
 #   bench/file_path.sh [BUILD_DIR]   (BUILD_DIR configured with -DPAKVERO_BENCH=ON; default build-bench)
-# Cases: 1,500 small files into one directory against the same over 15; 1,500 small files against
-# bsdtar -xf of a jlha archive; the corpus spread over a directory tree, compressed against bsdtar -xf of
-# a jlha archive and stored against tar -xf; the corpus's 396 largest files over 237 directories against
-# bsdtar -xf; system calls per installed file (strace -c); redlib create's
-# peak memory (the largest resident set, by GNU time), output size and speed against jlha.
+# Cases: 1,500 small files into one directory against the same over 15; 1,000 of them taken by one
+# "@F *.*" against the same named one by one; 1,500 small files against bsdtar -xf of a jlha archive; the
+# corpus spread over a directory tree, compressed against bsdtar -xf of a jlha archive and stored against
+# tar -xf; the corpus's 396 largest files over 237 directories against bsdtar -xf; system calls per
+# installed file (strace -c); redlib create's peak memory (the largest resident set, by GNU time), output
+# size and speed against jlha. Each pair is timed twice, with all cores and on one (taskset -c 0), and
+# both its wall time and its CPU time (user + system of all processes and threads) are compared, so that
+# a gain from more cores is told apart from less work.
 # Needs hyperfine, strace, GNU time (/usr/bin/time), jlha (jlha-utils), bsdtar (libarchive-tools),
-# tar, python3. RUNS sets the timed runs per command and round (default 10), ROUNDS the rounds (default 3).
+# tar, taskset, python3. RUNS sets the timed runs per command and round (default 10), ROUNDS the rounds
+# (default 3).
 set -e
 BUILD=${1:-build-bench}
 RUNS=${RUNS:-10}
@@ -16,7 +20,7 @@ ROUNDS=${ROUNDS:-3}
 CORPUS=${PAKVERO_BENCH_CORPUS:-$BUILD/bench-corpus}
 WORK=$(mktemp -d /tmp/pakvero-filepath-XXXXXX)
 [ -n "$KEEP" ] || trap 'rm -rf "$WORK"' EXIT
-for tool in hyperfine strace jlha bsdtar tar python3; do
+for tool in hyperfine strace jlha bsdtar tar taskset python3; do
     command -v $tool > /dev/null || { echo "bench: $tool is not installed" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "bench: GNU time (/usr/bin/time) is not installed" >&2; exit 1; }
@@ -49,6 +53,14 @@ for i in range(1500):
     spread.append((name, size, 'D%02d\\%s' % (i % 15, name)))
 script(os.path.join(work, 'flat.scr'), flat)
 script(os.path.join(work, 'spread.scr'), spread)
+# 1,000 members of the same library, by one wildcard entry and by name; the library holds all 1,500.
+os.makedirs(os.path.join(work, 'some'))
+for name, _, _ in flat[:1000]:
+    os.link(os.path.join(work, 'small', name), os.path.join(work, 'some', name))
+with open(os.path.join(work, 'wild.scr'), 'w', newline='') as f:
+    f.write(project + '@DefineDisk @BeginLib LIB\r\n@F *.* @S %d\r\n@EndLib @EndDisk\r\n'
+            % sum(s for _, s, _ in flat[:1000]))
+script(os.path.join(work, 'named.scr'), flat[:1000])
 
 tree, files = [], []
 for kind in ('text', 'binary', 'compressed'):
@@ -83,6 +95,7 @@ EOF
 
 cd "$WORK"
 "$BIN/redlib" create small.RED small/* 2> /dev/null
+"$BIN/redlib" create some.RED some/* 2> /dev/null
 "$BIN/redlib" create tree.RED $(cat tree.list) 2> /dev/null
 "$BIN/redlib" create -s stored.RED $(cat tree.list) 2> /dev/null
 "$BIN/redlib" create wide.RED $(cat wide.list) 2> /dev/null
@@ -98,6 +111,8 @@ join() {
 }
 join flat flat small
 join spread spread small
+join wild wild some
+join named named some
 join tree tree tree
 join stored tree stored
 join wide wide wide
@@ -109,26 +124,39 @@ ours() { echo "cd $WORK/a-$1 && PAKVERO_DRIVES=A=$WORK/a-$1:removable,C=$WORK/c 
 peer() { echo "cd $WORK/out && $1"; }
 clean="rm -rf $WORK/c/APP $WORK/out/*"
 
-# hyperfine's medians of its last run, as "name seconds" lines.
-medians() { python3 -c 'import json,sys; [print("%.4f" % r["median"]) for r in json.load(open(sys.argv[1]))["results"]]' "$1"; }
-# compare TITLE GOAL NAME1 CMD1 NAME2 CMD2: times both in ROUNDS rounds of one hyperfine run each (the
-# two commands take turns round by round) and prints the median of the rounds' ratios of medians.
-compare() {
-    title=$1 goal=$2 ratios=""
-    for round in $(seq "$ROUNDS"); do
-        hyperfine -N -w 2 -r "$RUNS" --prepare "$clean" --output=null --export-json "$WORK/h.json" \
-            -n "$3" "sh -c '$4'" -n "$5" "sh -c '$6'" > /dev/null
-        ratios="$ratios $(medians "$WORK/h.json" | tr '\n' ' ' | awk '{ printf "%.4f:%.4f:%.4f", $1 / $2, $1, $2 }')"
-    done
-    echo "$ratios" | tr ' ' '\n' | grep . | sort -t: -k1,1g | awk -F: -v t="$title" -v g="$goal" '
+# hyperfine's last run, one line per command: the median wall time and the mean CPU time (user + system,
+# which hyperfine takes from the children it waited for: every process and thread of the command).
+medians() { python3 -c 'import json,sys; [print("%.4f %.4f" % (r["median"], r["user"] + r["system"])) for r in json.load(open(sys.argv[1]))["results"]]' "$1"; }
+# ratios LIST: the median of "ratio:ours:peer" items, as "ratio (ours s / peer s)" and its rounds.
+ratios() {
+    echo "$1" | tr ' ' '\n' | grep . | sort -t: -k1,1g | awk -F: '
         { r[NR] = $1; a[NR] = $2; b[NR] = $3; all = all sprintf(" %.2f", $1) }
-        END { m = int((NR + 1) / 2)
-              printf "RATIO %-52s %.2f (median round: %.3f s / %.3f s; rounds:%s; goal %s)\n", t, r[m], a[m], b[m], all, g }'
+        END { m = int((NR + 1) / 2); printf "%.2f (%.3f s / %.3f s; rounds:%s)", r[m], a[m], b[m], all }'
+}
+# compare TITLE GOAL NAME1 CMD1 NAME2 CMD2: times both in ROUNDS rounds of one hyperfine run each (the
+# two commands take turns round by round), with all cores and then on one, and prints for each the
+# median of the rounds' ratios, of wall times (medians) and of CPU times (means).
+compare() {
+    for cores in all one; do
+        pin="" wall="" cpu=""
+        [ $cores = one ] && pin="taskset -c 0 "
+        for round in $(seq "$ROUNDS"); do
+            hyperfine -N -w 2 -r "$RUNS" --prepare "$clean" --output=null --export-json "$WORK/h.json" \
+                -n "$3" "${pin}sh -c '$4'" -n "$5" "${pin}sh -c '$6'" > /dev/null
+            pair=$(medians "$WORK/h.json" | tr '\n' ' ')
+            wall="$wall $(echo "$pair" | awk '{ printf "%.4f:%.4f:%.4f", $1 / $3, $1, $3 }')"
+            cpu="$cpu $(echo "$pair" | awk '{ printf "%.4f:%.4f:%.4f", $2 / $4, $2, $4 }')"
+        done
+        printf "RATIO %-52s %-8s wall %s; CPU %s; goal %s\n" "$1" "$cores" "$(ratios "$wall")" \
+            "$(ratios "$cpu")" "$2"
+    done
 }
 
 echo "== Installations (hyperfine, $ROUNDS rounds of $RUNS runs per command, medians)"
 compare "1,500 files into one directory / over 15" "<= 1.5" \
     "ours: one directory" "$(ours flat)" "ours: 15 directories" "$(ours spread)"
+compare "1,000 members by @F *.* / by name" "<= 1.1" \
+    "ours: one wildcard entry" "$(ours wild)" "ours: 1,000 named entries" "$(ours named)"
 compare "1,500 small files / bsdtar -xf of jlha archive" "<= 0.6" \
     "ours: small files" "$(ours flat)" "bsdtar -xf small.lzh" "$(peer "bsdtar -xf $WORK/small.lzh")"
 compare "corpus tree compressed / bsdtar -xf of jlha archive" "<= 0.6" \
@@ -163,6 +191,6 @@ awk -v o="$(stat -c %s big.RED)" -v j="$(stat -c %s big.lzh)" 'BEGIN {
 hyperfine -N -w 1 -r 5 --prepare "rm -f $WORK/big.RED $WORK/big.lzh" --output=null --export-json "$WORK/h.json" \
     -n "ours: redlib create" "$BIN/redlib create $WORK/big.RED $big" \
     -n "jlha c2o5q" "sh -c 'cd $CORPUS && jlha c2o5q $WORK/big.lzh corpus.tar'" | grep -E '^Benchmark|Time'
-set -- $(medians "$WORK/h.json")
-awk -v a="$1" -v b="$2" 'BEGIN { printf "RATIO %-52s %.2f (medians %.3f s / %.3f s; goal >= 2)\n",
+set -- $(medians "$WORK/h.json") # wall and CPU of each
+awk -v a="$1" -v b="$3" 'BEGIN { printf "RATIO %-52s %.2f (medians %.3f s / %.3f s; goal >= 2)\n",
     "jlha time / redlib create time", b / a, a, b }'
