@@ -1,5 +1,7 @@
 # Fails when a file under src/ includes a header of a layer declared after its own, or when a tool
-# includes anything above the codec. LAYERS is the pakvero_layer order, bottom to top.
+# includes a header of a layer it does not link. LAYERS is the pakvero_layer order, bottom to top;
+# TOOL_LAYERS the layers the tools link. TOOL_HEADERS lists single headers of other layers that a tool
+# may read for their declarations alone: the slots that bindler patches in the installer's image.
 set(failures "")
 function(check_tree files allowed_count)
     foreach(file ${files})
@@ -23,9 +25,20 @@ endfunction()
 
 file(GLOB_RECURSE src_files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 check_tree("${src_files}" -1)
-list(FIND LAYERS codec codec_index)
 file(GLOB_RECURSE tool_files ${SOURCE_DIR}/tools/*.h ${SOURCE_DIR}/tools/*.cpp)
-check_tree("${tool_files}" ${codec_index})
+foreach(file ${tool_files})
+    file(RELATIVE_PATH rel ${SOURCE_DIR} ${file})
+    file(STRINGS ${file} includes REGEX "^#include \"[a-z_]+/")
+    foreach(line ${includes})
+        string(REGEX REPLACE "^#include \"(([a-z_]+)/[^\"]*)\".*" "\\2" target "${line}")
+        string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" header "${line}")
+        list(FIND TOOL_LAYERS ${target} linked)
+        list(FIND TOOL_HEADERS ${header} listed)
+        if(linked LESS 0 AND listed LESS 0)
+            list(APPEND failures "${rel}: ${line}")
+        endif()
+    endforeach()
+endforeach()
 if(failures)
     list(JOIN failures "\n" text)
     message(FATAL_ERROR "Includes that point up:\n${text}")

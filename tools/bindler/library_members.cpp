@@ -3,7 +3,7 @@
 #include "codec/library_record.h"
 #include "codec/name_match.h"
 
-#include "../dos_name.h"
+#include "dosform/dos_names.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,7 +14,7 @@ namespace bindler {
 namespace {
 
 std::string record_name(const char* name) {
-    std::string upper = tools::upper(name);
+    std::string upper = dos_upper(name);
     if (!upper.empty() && upper.back() == '.') upper.pop_back();
     return upper;
 }
@@ -28,7 +28,7 @@ bool plain_name(const std::string& name) {
 LibraryMembers read_members(const std::string& path) {
     LibraryMembers lib;
     lib.path = path;
-    lib.name = tools::upper(std::filesystem::path(path).filename().string());
+    lib.name = dos_upper(std::filesystem::path(path).filename().string());
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     if (!in.good() && !in.eof()) {
@@ -54,7 +54,7 @@ LibraryMembers read_members(const std::string& path) {
 }
 
 const Member* find_member(const LibraryMembers& lib, const std::string& name) {
-    const std::string wanted = tools::upper(name);
+    const std::string wanted = dos_upper(name);
     const Member* found = nullptr;
     for (const Member& m : lib.members)
         if (m.name == wanted) found = &m; // the last record of a name is the one installed
@@ -63,7 +63,7 @@ const Member* find_member(const LibraryMembers& lib, const std::string& name) {
 
 std::vector<const Member*> wildcard_members(const LibraryMembers& lib, const std::string& pattern) {
     char pb[9], pe[4];
-    split_83(tools::upper(pattern).c_str(), pb, pe);
+    split_83(dos_upper(pattern).c_str(), pb, pe);
     std::vector<const Member*> found;
     for (const Member& m : lib.members) {
         if (!plain_name(m.name)) continue;

@@ -7,8 +7,8 @@
 #include "join.h"
 #include "script_check.h"
 
-#include "../dos_name.h"
 #include "codec/library_record.h"
+#include "dosform/dos_names.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -142,9 +142,9 @@ int join(const Options& o) {
     const std::string &installer = o.operands[0], &script_path = o.operands[1], &library_path = o.operands[2],
                       &output = o.operands[3];
     // The combined name must be what DOS can call the file: an 8.3 name whose base goes into the texts.
-    const std::string name = tools::upper(file_name(output));
+    const std::string name = dos_upper(file_name(output));
     const std::string base = name.substr(0, name.find('.'));
-    if (!tools::dos_file_name(name))
+    if (!dos_file_name(name))
         return refuse("the output name " + name +
                       " is not a DOS name (8 characters, a period, 3 characters)");
 

@@ -1,10 +1,11 @@
 #include "redlib.h"
 
-#include "../dos_name.h"
 #include "codec/crc.h"
 #include "codec/lh5.h"
 #include "codec/lh5_encoder.h"
 #include "codec/member_blocks.h"
+#include "dosform/dos_names.h"
+#include "dosform/dos_stamps.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,7 +55,7 @@ bool gather(const std::vector<std::string>& arguments, std::vector<Source>& out)
         std::error_code error;
         const size_t equals = a.find('=');
         if (!fs::exists(a, error) && equals != std::string::npos && equals > 0) {
-            out.push_back({tools::upper(a.substr(0, equals)), a.substr(equals + 1)});
+            out.push_back({dos_upper(a.substr(0, equals)), a.substr(equals + 1)});
             continue;
         }
         if (fs::is_directory(a, error)) {
@@ -68,10 +69,10 @@ bool gather(const std::vector<std::string>& arguments, std::vector<Source>& out)
             }
             std::sort(found.begin(), found.end());
             for (const std::string& path : found)
-                out.push_back({tools::upper(fs::path(path).filename().string()), path});
+                out.push_back({dos_upper(fs::path(path).filename().string()), path});
             continue;
         }
-        out.push_back({tools::upper(fs::path(a).filename().string()), a});
+        out.push_back({dos_upper(fs::path(a).filename().string()), a});
     }
     return true;
 }
@@ -139,7 +140,7 @@ int create(const std::string& library, const std::vector<std::string>& arguments
     if (!gather(arguments, sources)) return 1;
     std::set<std::string> names;
     for (const Source& source : sources) {
-        const std::string fault = tools::dos_name_fault(source.name);
+        const std::string fault = dos_name_fault(source.name);
         if (!fault.empty()) {
             std::fprintf(
                 stderr, "redlib: %s: \"%s\" is not a DOS name: %s (NAME=PATH stores it under another name)\n",
@@ -178,7 +179,9 @@ int create(const std::string& library, const std::vector<std::string>& arguments
 
         LibraryRecord r;
         r.type = kRecordMember;
-        host_dos_time(st.st_mtime, r.date, r.time);
+        struct tm local {};
+        localtime_r(&st.st_mtime, &local);
+        dos_stamp_from_calendar(local, r.date, r.time);
         r.expanded_size = static_cast<uint32_t>(data.size());
         r.crc = file_crc(data);
         r.part_flags = kPartEndsMember;

@@ -1,6 +1,7 @@
 #include "redlib.h"
 
-#include "../dos_name.h"
+#include "dosform/dos_names.h"
+#include "dosform/dos_stamps.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,7 +34,7 @@ int walk_status(const std::string& path, const Library& lib) {
 bool host_name(const char* member, std::string& name) {
     name = member;
     if (!name.empty() && name.back() == '.') name.pop_back();
-    return tools::dos_file_name(name);
+    return dos_file_name(name);
 }
 
 } // namespace
@@ -124,7 +125,8 @@ int extract(const std::string& path, const std::string& directory) {
             std::fprintf(stderr, "redlib: %s: cannot be written: %s\n", target.c_str(), reason.c_str());
             return 1;
         }
-        const std::time_t when = host_time_from_dos(r.header.date, r.header.time);
+        std::tm local = dos_stamp_to_calendar(r.header.date, r.header.time);
+        const std::time_t when = std::mktime(&local);
         const utimbuf times{when, when};
         utime(target.c_str(), &times);
         if (isatty(2)) std::fprintf(stderr, "  %-12s %10u\n", name.c_str(), r.header.expanded_size);

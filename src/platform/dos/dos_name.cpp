@@ -6,11 +6,6 @@
 #include <cctype>
 #include <cstring>
 
-bool dos_name_char(unsigned char c) {
-    if (c < 0x21 || c >= 0x7F) return false; // controls, blank and anything beyond ASCII
-    return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
-}
-
 namespace {
 
 unsigned char upper(char c) {

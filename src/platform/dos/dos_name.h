@@ -1,11 +1,10 @@
 // DOS file names: the 8.3 form, the characters DOS allows, and find-first wildcard matching.
 #pragma once
 
+#include "dosform/dos_names.h" // dos_name_char
+
 #include <string>
 #include <string_view>
-
-// A character DOS accepts in a file name (upper case already applied); wildcards are not.
-bool dos_name_char(unsigned char c);
 
 // Parses one path component into its upper-case 8.3 text ("NAME.EXT"). Over-long parts are cut to 8
 // and 3 characters, as DOS cuts them. False for "", ".", "..", a second dot or a character DOS refuses;

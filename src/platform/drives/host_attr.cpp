@@ -2,6 +2,7 @@
 // for the date.
 #include "platform/drives/host_attr.h"
 
+#include "dosform/dos_stamps.h"
 #include "platform/dos/dos.h"
 
 #include <cerrno>
@@ -103,30 +104,11 @@ bool host_init_attr(int fd, const struct stat& st, uint8_t attr) {
 void host_dos_time(time_t when, uint16_t& date, uint16_t& time) {
     struct tm t {};
     localtime_r(&when, &t);
-    int year = t.tm_year + 1900;
-    if (year < 1980) { // before DOS's epoch: its first second
-        date = (1 << 5) | 1;
-        time = 0;
-        return;
-    }
-    if (year > 2107) {
-        date = static_cast<uint16_t>(127 << 9 | 12 << 5 | 31);
-        time = static_cast<uint16_t>(23 << 11 | 59 << 5 | 29);
-        return;
-    }
-    date = static_cast<uint16_t>((year - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
-    time = static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+    dos_stamp_from_calendar(t, date, time);
 }
 
 time_t host_time_from_dos(uint16_t date, uint16_t time) {
-    struct tm t {};
-    t.tm_year = (date >> 9) + 80;
-    t.tm_mon = ((date >> 5) & 15) - 1;
-    t.tm_mday = date & 31;
-    t.tm_hour = time >> 11;
-    t.tm_min = (time >> 5) & 63;
-    t.tm_sec = (time & 31) * 2;
-    t.tm_isdst = -1;
+    struct tm t = dos_stamp_to_calendar(date, time);
     return mktime(&t);
 }
 

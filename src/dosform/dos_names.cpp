@@ -1,18 +1,15 @@
-// DOS names for the publisher's tools (host programs); dates come from the virtual PC's host_attr.h.
-#pragma once
-
-#include "platform/dos/dos_name.h"
-#include "platform/drives/host_attr.h"
+// DOS file-name rules shared by the virtual PC and the tools.
+#include "dosform/dos_names.h"
 
 #include <cctype>
-#include <cstdint>
-#include <string>
+#include <cstring>
 
-namespace tools {
+bool dos_name_char(unsigned char c) {
+    if (c < 0x21 || c >= 0x7F) return false; // controls, blank and anything beyond ASCII
+    return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+}
 
-// NAME or NAME.EXT with a base of 1 to 8 and an extension of up to 3 characters, each one that DOS
-// accepts in a name (the virtual PC's own rule).
-inline bool dos_file_name(const std::string& s) {
+bool dos_file_name(const std::string& s) {
     const size_t dot = s.find('.');
     const std::string base = s.substr(0, dot);
     const std::string ext = dot == std::string::npos ? "" : s.substr(dot + 1);
@@ -22,8 +19,7 @@ inline bool dos_file_name(const std::string& s) {
     return true;
 }
 
-// The rule of DOS names that s breaks, in words; empty for a valid name.
-inline std::string dos_name_fault(const std::string& s) {
+std::string dos_name_fault(const std::string& s) {
     const size_t dot = s.find('.');
     const std::string base = s.substr(0, dot);
     const std::string ext = dot == std::string::npos ? "" : s.substr(dot + 1);
@@ -40,9 +36,7 @@ inline std::string dos_name_fault(const std::string& s) {
     return "";
 }
 
-inline std::string upper(std::string s) {
+std::string dos_upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
-
-} // namespace tools
