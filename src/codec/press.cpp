@@ -2,9 +2,7 @@
 
 #include "codec/lh5.h"
 #include "codec/member_blocks.h"
-#include "platform/bios/keyboard.h"
 #include "runtime/alloc.h"
-#include "runtime/exit_hooks.h"
 #include "runtime/run_failure.h"
 
 #include <algorithm>
@@ -30,13 +28,7 @@ const char kBadTable[] = "Bad table";
 const char kCodeTooLong[] = "internal error make_table";
 const char kShortWrite[] = "Can't write output data during decompression phase";
 
-void default_message(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    std::fflush(stderr);
-    note_failure(text, 0, true);
-    bios_read_key();
-    end_process(1);
-}
+void default_message(const char* text);
 
 // The byte source of the bit reader: reads the member's stored bytes a buffer at a time (always whole
 // blocks), checks and strips the block CRCs, and after the last payload byte answers once with FFh.
@@ -55,6 +47,7 @@ struct RawReader {
 };
 
 struct PressState {
+    void (*end)() = nullptr; // what the default message ends with
     bool ready = false;
     uint8_t* window = nullptr;
     uint8_t* input = nullptr;
@@ -277,6 +270,22 @@ int press(unsigned request, int bias, DosHandle input, DosHandle output, PressPa
     if (request & kPressCompress) return 0;
     press_state.fatal(kBadRequest);
     return 1;
+}
+
+namespace {
+
+// A message with no operation of the caller's: the text on standard error, then the installer's end.
+void default_message(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+    note_failure(text, 0, true);
+    if (press_state.end) press_state.end();
+}
+
+} // namespace
+
+void press_set_default_end(void (*end)()) {
+    press_state.end = end;
 }
 
 void press_set_escape_poll(int (*poll)()) {

@@ -15,8 +15,9 @@ constexpr unsigned kPressCompress = 1, kPressExpand = 2, kPressSetUp = 4, kPress
 constexpr int kPressLowMemory = 0, kPressNormal = 100;
 
 // A message operation. The installation loop passes the notice box as the notice and the fatal report
-// as the fatal one; null means the default: the text on standard error, one key, exit status 1. A fatal
-// operation does not return; if one does, the member is abandoned (result 1).
+// as the fatal one; null means the default: the text on standard error, then the end that the installer
+// set with press_set_default_end (a key, exit status 1). A fatal operation does not return; if one does
+// (the default without an end), the member is abandoned (result 1).
 using PressMessage = void (*)(const char* text);
 
 // Gives the next part of a member split over several records (handle, stored size, expanded size,
@@ -37,6 +38,9 @@ int press(unsigned request, int bias, DosHandle input, DosHandle output, PressPa
           PressWriter writer, PressMessage notice, PressMessage fatal, void* reserved, uint32_t stored_size,
           uint32_t expanded_size, uint32_t* budget_left, uint32_t* length_left, int last_part, int block_crc,
           int recoverable_crc);
+
+// What the default message ends with: the installer waits for a key and ends the run with status 1.
+void press_set_default_end(void (*end)());
 
 // The Esc check after every piece of output (the UI's poll_escape); none until one is set.
 void press_set_escape_poll(int (*poll)());

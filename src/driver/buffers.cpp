@@ -2,8 +2,10 @@
 
 #include "codec/library_record.h"
 #include "codec/press.h"
+#include "platform/bios/keyboard.h"
 #include "platform/dos/dos.h"
 #include "runtime/alloc.h"
+#include "runtime/exit_hooks.h"
 #include "runtime/fatal.h"
 #include "runtime/run_buffers.h"
 #include "ui/prompts.h"
@@ -17,6 +19,12 @@ constexpr uint32_t kLowMemoryBuffer = 0x1400; // 5,120
 constexpr uint16_t kCrcWork = 4096, kTextWork = 512;
 
 bool codec_closed = false;
+
+// How an engine message that its caller left to the default ends the run: after a key, as DOS did.
+void end_on_key() {
+    bios_read_key();
+    end_process(1);
+}
 
 } // namespace
 
@@ -50,6 +58,7 @@ void init(bool low_memory) {
     press(kPressSetUp | kPressExpand, low_memory ? kPressLowMemory : kPressNormal, kNoHandle, kNoHandle,
           nullptr, nullptr, fatal_stop, fatal_stop, nullptr, 0, 0, nullptr, nullptr, 0, 0, 0);
     press_set_escape_poll(poll_escape);
+    press_set_default_end(end_on_key);
     h_read_set_report(report_lines);
     b.copy_fill = b.copy_start;
     b.copy_end = b.copy_start + size;

@@ -250,6 +250,25 @@ TEST_F(Press, RequestsAndArguments) {
     EXPECT_TRUE(fatals.empty());
 }
 
+// A caller that gives no message operation gets the text on standard error and the installer's end; a
+// program without one (a tool) gets the member abandoned instead of a wait for a key.
+TEST_F(Press, TheDefaultMessageEndsAsTheInstallerSays) {
+    static int ends = 0;
+    const auto expand_unready = [] {
+        return press(kPressExpand, 0, 5, 6, nullptr, nullptr, nullptr, nullptr, nullptr, 10, 10, nullptr,
+                     nullptr, 1, 1, 1);
+    };
+    for (bool with_end : {true, false}) {
+        ends = 0;
+        press_set_default_end(with_end ? +[] { ++ends; } : nullptr);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(expand_unready(), 1) << with_end;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Function press() called w/o proper initialization\n");
+        EXPECT_EQ(ends, with_end ? 1 : 0);
+    }
+}
+
 TEST_F(Press, WriterTakesTheOutputAndEscIsPolledPerPiece) {
     const std::vector<uint8_t> data = samples::binary(20000);
     const std::vector<uint8_t> stream = stream_of(data);
