@@ -2,11 +2,11 @@
 // box, and the end of the run thrown instead of taken.
 #pragma once
 
-#include "codec/codec_state.h"
-#include "platform/dos/dos.h"
 #include "platform/bios/keyboard.h"
-#include "platform/machine/machine.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/process.h"
+#include "platform/machine/machine.h"
+#include "press/codec_state.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 #include "ui/screen.h"

@@ -1,5 +1,6 @@
 // h_read over any library: walks the records as the library reader does, silently, then reads the
 // first header once more with a caption, so that every report is shown (and answered with Esc).
+#include "press/h_read.h"
 #include "codec/library_record.h"
 #include "fuzz_machine.h"
 

@@ -4,12 +4,12 @@
 // outlives its time gets Ctrl-Break again and again, so that a script looping for ever ends at the terminate
 // question like any other.
 #include "install/install.h"
-#include "codec/codec_state.h"
 #include "driver/run.h"
 #include "files/dir_stack.h"
 #include "files/env_store.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/process.h"
+#include "press/codec_state.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 #include "runtime/image_slots.h"

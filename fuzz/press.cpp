@@ -3,7 +3,7 @@
 // block CRCs, which lets the fuzzer past them to the decoder. Bit 1: the recoverable CRC switch; bit 2:
 // the small input buffer; bit 3: a bare stream without block CRCs; bit 4: a split member. The next
 // two bytes give the expanded length (at most 65,535).
-#include "codec/press.h"
+#include "press/press.h"
 #include "codec/member_blocks.h"
 #include "fuzz_machine.h"
 

@@ -3,6 +3,7 @@
 #include "builtins/file_functions.h"
 #include "codec/crc.h"
 #include "files/file_ops.h"
+#include "press/updcrc.h"
 #include "runtime/alloc.h"
 #include "runtime/run_buffers.h"
 #include "script/arguments.h"

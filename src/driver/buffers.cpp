@@ -1,9 +1,10 @@
 #include "driver/buffers.h"
 
 #include "codec/library_record.h"
-#include "codec/press.h"
 #include "platform/bios/keyboard.h"
 #include "platform/dos/dos.h"
+#include "press/h_read.h"
+#include "press/press.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 #include "runtime/fatal.h"

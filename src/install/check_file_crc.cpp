@@ -3,6 +3,7 @@
 #include "files/file_ops.h"
 #include "install/install.h"
 #include "install/install_state.h"
+#include "press/updcrc.h"
 #include "runtime/exit_hooks.h"
 #include "runtime/run_buffers.h"
 #include "ui/prompts.h"

@@ -1,9 +1,9 @@
 // A compressed member goes from the input straight into its output file through the decompressor.
-#include "codec/press.h"
 #include "files/file_ops.h"
 #include "install/install.h"
 #include "install/install_record.h"
 #include "install/install_state.h"
+#include "press/press.h"
 #include "runtime/exit_hooks.h"
 #include "ui/prompts.h"
 #include "ui/reports.h"

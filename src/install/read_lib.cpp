@@ -6,6 +6,7 @@
 #include "codec/library_record.h"
 #include "codec/name_match.h"
 #include "files/file_ops.h"
+#include "press/h_read.h"
 #include "runtime/alloc.h"
 #include "runtime/critical_error.h"
 #include "script/variables.h"

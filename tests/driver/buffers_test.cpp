@@ -1,7 +1,7 @@
-#include "codec/press.h"
 #include "driver/buffers.h"
 #include "platform/bios/heap.h"
 #include "platform/machine/machine.h"
+#include "press/press.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_capture.h"
 #include "runtime/run_buffers.h"

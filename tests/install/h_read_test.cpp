@@ -1,6 +1,7 @@
 #include "codec/library_record.h"
 
-#include "codec/dos_drive_c.h"
+#include "press/dos_drive_c.h"
+#include "press/h_read.h"
 #include "ui/reports.h"
 #include "ui/ui_capture.h"
 

@@ -1,4 +1,5 @@
-#include "codec/press.h"
+// The press engine: set-up, expansion of one member between two DOS handles, release.
+#include "press/press.h"
 
 #include "codec/lh5.h"
 #include "codec/member_blocks.h"

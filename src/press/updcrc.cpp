@@ -1,4 +1,5 @@
-#include "codec/crc.h"
+// The installer's CRC forms: the run's registered byte table and the CRC of bytes read from a handle.
+#include "press/updcrc.h"
 
 #include "runtime/alloc.h"
 

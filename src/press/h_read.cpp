@@ -1,6 +1,8 @@
-#include "codec/library_record.h"
+// Reading and checking one library header from a DOS handle, and the reports of a damaged library.
+#include "press/h_read.h"
 
 #include "codec/crc.h"
+#include "press/updcrc.h"
 #include "runtime/alloc.h"
 
 #include <cstdio>

@@ -1,7 +1,8 @@
 #include "codec/crc.h"
 
 #include "codec/codec_samples.h"
-#include "codec/dos_drive_c.h"
+#include "press/dos_drive_c.h"
+#include "press/updcrc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "codec/press.h"
+#include "press/press.h"
 
 #include "codec/lh5_encoder.h"
 #include "codec/member_blocks.h"
@@ -6,7 +6,7 @@
 
 #include "codec/bit_packer.h"
 #include "codec/codec_samples.h"
-#include "codec/dos_drive_c.h"
+#include "press/dos_drive_c.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Codec tests on the virtual PC: C: is a scratch directory and the codec's buffers are fresh.
 #pragma once
 
-#include "codec/codec_state.h"
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
 #include "platform/temp_dir.h"
+#include "press/codec_state.h"
 
 #include <gtest/gtest.h>
 
