@@ -225,6 +225,11 @@ FileEntry* get_file(DosHandle handle, Project& project) {
         case kTokNoOverwrite: entry->overwrite = uint16_t(code); break;
         case kTokDecompress: break; // every file lies in a library, which says how it is stored
         default:
+            // @OUTBIN\*.* reads as one name: the letters of the path run on from the keyword.
+            if (check_state.active && code == kTokName && std::strncmp(lexer.token_text, "@OUT", 4) == 0)
+                check_hint(script_reader.token_line,
+                           "a path that begins with a letter follows @Out after @!, as "
+                           "in @Out@!BIN\\*.*");
             if (!conditional(handle, project, code)) syntax_unexpected("%s", lexer.token_text);
         }
     }

@@ -167,6 +167,10 @@ const Broken kBroken[] = {
      "SETUP.SCR:9: \"BIN\" was not expected (hint: the path follows @Out without a blank: @Out@!BIN\\*.* in "
      "the "
      "project directory, @Out\\BIN\\*.* from the drive's root)"},
+    {"a path run on from @Out", STARS_DISK("@F README.TXT @OutBIN\\*.*\n"),
+     "SETUP.SCR:9: \"@OUTBIN\" was not expected (hint: a path that begins with a letter follows @Out after "
+     "@!, as "
+     "in @Out@!BIN\\*.*)"},
     {"a member the library lacks", STARS_DISK("@F MISSING.DOC\n"),
      "SETUP.SCR:9: \"MISSING.DOC\" expected but not found in library STARS.RED"},
     {"a jump to no label", "@Goto nowhere\n", "SETUP.SCR:7: @Goto label \"nowhere\" not found"},
