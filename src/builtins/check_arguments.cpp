@@ -29,6 +29,8 @@ bool acts_before_reading(Project& project, DosHandle handle, const Variable& bui
 
 void read_arguments_for_check(Project& project, DosHandle handle, Variable& builtin) {
     if (acts_before_reading(project, handle, builtin)) return;
+    // @Assign reads an assignment, not a list, and a check runs assignments.
+    if (std::strcmp(builtin.name, "@ASSIGN") == 0) return builtin.handler(project, handle, builtin);
     // The handler reads its own arguments, as in a run; its first argument reader ends the call.
     check_state.arguments_awaited = true;
     try {

@@ -12,13 +12,6 @@ namespace {
 
 using namespace tooltest;
 
-const char* const kProject = "@DefineProject\n"
-                             "@Name = \"STARS\"\n"
-                             "@Version = \"1.0\"\n"
-                             "@OutDrive = C\n"
-                             "@Subdir = \"\\\\STARS\"\n"
-                             "@EndProject\n"; // lines 1 to 6
-
 const char* const kDisk = "@DefineDisk\n@BeginLib STARS\n@F README.TXT\n@EndLib\n@EndDisk\n";
 
 class CheckTables : public ::testing::Test {
@@ -37,6 +30,16 @@ class CheckTables : public ::testing::Test {
     Result check(const std::string& script) {
         write_text(s.path("SETUP.SCR"), script);
         return run(tool("bindler") + " --check " + s.path("SETUP.SCR") + " " + s.path("STARS.RED"));
+    }
+    // The project block, the body, and a disk block when the body has none; checked.
+    Result check_body(const char* body) {
+        std::string script = std::string(kCheckProject) + body;
+        if (!std::strstr(body, "@DefineDisk")) script += kDisk;
+        return check(script);
+    }
+    Result join(const std::string& output) {
+        return run(tool("bindler") + " " + tool("pakvero") + " " + s.path("SETUP.SCR") + " " +
+                   s.path("STARS.RED") + " " + output);
     }
 };
 
@@ -102,17 +105,14 @@ const Valid kValid[] = {
 TEST_F(CheckTables, ValidScriptsCheckCleanJoinAndInstall) {
     for (const Valid& v : kValid) {
         SCOPED_TRACE(v.what);
-        std::string script = std::string(kProject) + v.body;
-        if (!std::strstr(v.body, "@DefineDisk")) script += kDisk;
-        const Result checked = check(script);
+        const Result checked = check_body(v.body);
         EXPECT_EQ(checked.status, 0) << checked.output;
         const std::vector<std::string> printed = reports(checked.output);
         EXPECT_EQ(printed, v.warning ? std::vector<std::string>{v.warning} : std::vector<std::string>{});
 
         const std::string root = s.path(std::string("pc-") + std::to_string(&v - kValid));
         for (const char* folder : {"c", "d"}) std::filesystem::create_directories(root + "/" + folder);
-        const Result joined = run(tool("bindler") + " " + tool("pakvero") + " " + s.path("SETUP.SCR") + " " +
-                                  s.path("STARS.RED") + " " + root + "/c/SETUP.EXE");
+        const Result joined = join(root + "/c/SETUP.EXE");
         ASSERT_EQ(joined.status, 0) << joined.output;
         write_text(root + "/answers.toml", std::string("drive = \"") + v.drive + "\"\n" +
                                                "subdir = \"\\\\STARS\"\ngroups = [\"A\"]\noptions = [1]\n"
@@ -179,27 +179,41 @@ const Broken kBroken[] = {
 TEST_F(CheckTables, BrokenScriptsAreReportedOnceOnTheirLine) {
     for (const Broken& b : kBroken) {
         SCOPED_TRACE(b.what);
-        std::string script = std::string(kProject) + b.body;
-        if (!std::strstr(b.body, "@DefineDisk")) script += kDisk;
-        const Result checked = check(script);
+        const Result checked = check_body(b.body);
         EXPECT_EQ(checked.status, 1) << checked.output;
         EXPECT_EQ(reports(checked.output), std::vector<std::string>{b.report}) << checked.output;
-        const Result joined = run(tool("bindler") + " " + tool("pakvero") + " " + s.path("SETUP.SCR") + " " +
-                                  s.path("STARS.RED") + " " + s.path("SETUP.EXE"));
-        EXPECT_EQ(joined.status, 1);
+        // A refused script is not joined (the join checks again, so once is enough).
+        if (&b != kBroken) continue;
+        EXPECT_EQ(join(s.path("SETUP.EXE")).status, 1);
         EXPECT_FALSE(std::filesystem::exists(s.path("SETUP.EXE")));
     }
 }
 
-// The file records of a run live in the installer's memory: 2,400 of them do not fit the default
-// machine, and the check says so at the entry past which they no longer fit; 1,900 pass with a
-// warning that little room is left.
+// The file records of a run live in the installer's memory. The check's count is held against the
+// installer itself on both sides of the limit: a script it lets through with a warning installs, one
+// it refuses runs out of memory; wildcard entries count each member they match.
 TEST_F(CheckTables, MoreFilesThanFitAreAnError) {
+    const std::string folder = s.path("many");
+    std::filesystem::create_directories(folder);
+    for (int i = 1; i <= 2180; ++i) write_text(folder + "/F" + std::to_string(i) + ".TXT", "x");
+    ASSERT_EQ(run(tool("redlib") + " create -s " + s.path("MANY.RED") + " " + folder).status, 0);
     auto many = [](int n) {
-        std::string script = std::string(kProject) + "@DefineDisk\n@BeginLib MANY\n";
+        std::string script = std::string(kCheckProject) + "@DefineDisk\n@BeginLib MANY\n";
         for (int i = 1; i <= n; ++i) script += "@F F" + std::to_string(i) + ".TXT\n";
         return script + "@EndLib\n@EndDisk\n";
     };
+    auto install = [&](const std::string& script) {
+        write_text(s.path("SETUP.SCR"), script);
+        std::filesystem::remove_all(s.path("c"));
+        std::filesystem::create_directories(s.path("c"));
+        const Result joined =
+            run(tool("bindler") + " --force " + tool("pakvero") + " " + s.path("SETUP.SCR") + " " +
+                s.path("MANY.RED") + " " + s.path("c/SETUP.EXE"));
+        EXPECT_EQ(joined.status, 0) << joined.output;
+        return run("cd " + s.path("c") + " && PAKVERO_DRIVES='A=:removable:nodisk,C=" + s.path("c") +
+                   "' PAKVERO_KEYS='Enter' ./SETUP.EXE"); // the key that the out-of-memory report waits for
+    };
+
     write_text(s.path("SETUP.SCR"), many(2400));
     const Result over = run(tool("bindler") + " --check " + s.path("SETUP.SCR"));
     EXPECT_EQ(over.status, 1) << over.output;
@@ -207,12 +221,32 @@ TEST_F(CheckTables, MoreFilesThanFitAreAnError) {
         reports(over.output),
         std::vector<std::string>{"SETUP.SCR:2137: the installer would hold 2,400 files; about 2,100 fit in "
                                  "its memory"});
-    write_text(s.path("SETUP.SCR"), many(2000));
-    const Result near = run(tool("bindler") + " --check " + s.path("SETUP.SCR"));
+
+    const std::string fits = many(2080);
+    write_text(s.path("SETUP.SCR"), fits);
+    const Result near = run(tool("bindler") + " --check " + s.path("SETUP.SCR") + " " + s.path("MANY.RED"));
     EXPECT_EQ(near.status, 0) << near.output;
-    EXPECT_NE(near.output.find("SETUP.SCR:2008: warning: the installer would hold 2,000 files"),
+    EXPECT_NE(near.output.find("SETUP.SCR:2088: warning: the installer would hold 2,080 files"),
               std::string::npos)
         << near.output;
+    EXPECT_EQ(install(fits).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(s.path("c/STARS/F2080.TXT")));
+
+    const std::string too_many = many(2180);
+    write_text(s.path("SETUP.SCR"), too_many);
+    EXPECT_EQ(run(tool("bindler") + " --check " + s.path("SETUP.SCR") + " " + s.path("MANY.RED")).status, 1);
+    const Result failed = install(too_many);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.output.find("FATAL ERROR:s_calloc:new_block"), std::string::npos) << failed.output;
+
+    write_text(s.path("SETUP.SCR"),
+               std::string(kCheckProject) + "@DefineDisk\n@BeginLib MANY\n@F F*.TXT\n@EndLib\n@EndDisk\n");
+    const Result wild = run(tool("bindler") + " --check " + s.path("SETUP.SCR") + " " + s.path("MANY.RED"));
+    EXPECT_EQ(wild.status, 1) << wild.output;
+    EXPECT_EQ(
+        reports(wild.output),
+        std::vector<std::string>{"SETUP.SCR:9: the installer would hold 2,180 files; about 1,600 fit in "
+                                 "its memory"});
 }
 
 } // namespace

@@ -35,13 +35,6 @@ class ScriptCheck : public ::testing::Test {
     }
 };
 
-const char* const kProject = "@DefineProject\n"
-                             "@Name = \"STARS\"\n"
-                             "@Version = \"1.0\"\n"
-                             "@OutDrive = C\n"
-                             "@Subdir = \"\\\\STARS\"\n"
-                             "@EndProject\n"; // lines 1 to 6
-
 // Each broken line of the script and what the check says about it; the lines follow the project block
 // in this order, so the first stands on line 7. Every branch is read, whatever its condition.
 struct Broken {
@@ -76,7 +69,7 @@ const Broken kBroken[] = {
 };
 
 TEST_F(ScriptCheck, EveryProblemWithItsLineInOneRun) {
-    std::string script = kProject;
+    std::string script = kCheckProject;
     for (const Broken& b : kBroken) script += std::string(b.line) + "\n";
     const Result r = check(script);
     EXPECT_EQ(r.status, 1) << r.output;
@@ -99,7 +92,7 @@ TEST_F(ScriptCheck, EveryProblemWithItsLineInOneRun) {
 
 TEST_F(ScriptCheck, AnUnterminatedStringIsNamedWhereItOpens) {
     const Result r =
-        check(std::string(kProject) + "@Display\nfine\n@EndDisplay\n@Name = \"STARS\n@Display\nx\n");
+        check(std::string(kCheckProject) + "@Display\nfine\n@EndDisplay\n@Name = \"STARS\n@Display\nx\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(
         r.output.find("SETUP.SCR:10: \"Unterminated quoted string starting on line 10\" was not expected "
@@ -120,7 +113,7 @@ TEST_F(ScriptCheck, CleanScriptsPassAndJoin) {
 
     // Without libraries only the script is checked; a question, a branch and a jump that a run would
     // take in one way only are all fine.
-    const std::string script = std::string(kProject) +
+    const std::string script = std::string(kCheckProject) +
                                "@DefineVars\n@Integer @Tries\n@EndVars\n"
                                "@GetInteger @Tries\nHow many?\n@Default = 3\n@EndInteger\n"
                                "again:\n@If (@Tries < 3)\n@Goto again\n@ElseIf (1)\n@Tries = 4\n@EndIf\n"
@@ -146,7 +139,7 @@ TEST_F(ScriptCheck, CleanScriptsPassAndJoin) {
 // Built-ins are read in each of their call forms, bare texts and letters included, and not run.
 TEST_F(ScriptCheck, BuiltInsInEveryCallForm) {
     const std::string clean =
-        std::string(kProject) +
+        std::string(kCheckProject) +
         "@If (@EXISTS \"AUTOEXEC.BAT\" + @EXISTS(\"X\") + @DISKFREE C + "
         "@DISKSIZE(D) + @DISKFREE @OUTDRIVE + @STRLEN(\"abc\") + @CPU)\n"
         "@Display\n@GETENV \"PATH\" @GETENV(\"COMSPEC\") @SYSTEM \"exit 3\"\n@EndDisplay\n"
@@ -154,7 +147,7 @@ TEST_F(ScriptCheck, BuiltInsInEveryCallForm) {
     const Result ok = check(clean, "");
     EXPECT_EQ(ok.status, 0) << ok.output;
 
-    const Result bad = check(std::string(kProject) + "@If (@DISKSIZE 1)\n@EndIf\n", "");
+    const Result bad = check(std::string(kCheckProject) + "@If (@DISKSIZE 1)\n@EndIf\n", "");
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.output.find("SETUP.SCR:7: \"1 as an argument for @DISKSIZE\" was not expected"),
               std::string::npos)
@@ -164,7 +157,7 @@ TEST_F(ScriptCheck, BuiltInsInEveryCallForm) {
 TEST_F(ScriptCheck, LibrariesAreFoundByTheirBeginLibNames) {
     write_text(s.path("EXTRA.TXT"), "x");
     ASSERT_EQ(run(tool("redlib") + " create " + s.path("DISK2.RED") + " " + s.path("EXTRA.TXT")).status, 0);
-    const std::string script = std::string(kProject) +
+    const std::string script = std::string(kCheckProject) +
                                "@DefineDisk\n@BeginLib STARS\n@F README.TXT\n@EndLib\n"
                                "@BeginLib DISK2\n@F EXTRA.TXT\n@F README.TXT\n@EndLib\n"
                                "@BeginLib DISK3\n@F EXTRA.TXT\n@EndLib\n@EndDisk\n";

@@ -39,6 +39,14 @@ inline Result run(const std::string& command) {
     return r;
 }
 
+// The project block the check's tests begin their scripts with: lines 1 to 6.
+inline constexpr const char* kCheckProject = "@DefineProject\n"
+                                             "@Name = \"STARS\"\n"
+                                             "@Version = \"1.0\"\n"
+                                             "@OutDrive = C\n"
+                                             "@Subdir = \"\\\\STARS\"\n"
+                                             "@EndProject\n";
+
 inline std::string tool(const char* name) {
     return std::string(PAKVERO_BINARY_DIR) + "/" + name;
 }
