@@ -53,7 +53,8 @@ void check_hint(unsigned long reader_line, const char* hint) {
     std::snprintf(check_state.hint, sizeof check_state.hint, "%s", hint);
 }
 
-void check_file(unsigned long reader_line, const char* library, const char* name, uint32_t size) {
+void check_file(unsigned long reader_line, const char* library, const char* name, uint32_t size,
+                bool certain) {
     check_report_line("file\t" + std::to_string(publisher_line(reader_line)) + "\t" + field(library) + "\t" +
-                      field(name) + "\t" + std::to_string(size));
+                      field(name) + "\t" + std::to_string(size) + "\t" + (certain ? "1" : "0"));
 }

@@ -42,5 +42,7 @@ void check_note(unsigned long reader_line, const char* text);
 void check_warn(unsigned long reader_line, const char* text);
 // A hint for a problem that may follow on the same line (a blank after @Out, ...).
 void check_hint(unsigned long reader_line, const char* hint);
-// A @File entry as declared: its library, its name (wildcards allowed) and its @Size (0 when none).
-void check_file(unsigned long reader_line, const char* library, const char* name, uint32_t size);
+// A @File entry as declared: its library, its name (wildcards allowed), its @Size (0 when none), and
+// whether every run installs it (no group, option, drive size or @If decides).
+void check_file(unsigned long reader_line, const char* library, const char* name, uint32_t size,
+                bool certain);

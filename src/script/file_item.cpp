@@ -3,6 +3,7 @@
 #include "files/drive_table.h"
 #include "runtime/alloc.h"
 #include "runtime/check_mode.h"
+#include "script/check_script.h"
 #include "script/disk_state.h"
 #include "script/expressions.h"
 #include "script/keywords.h"
@@ -193,6 +194,7 @@ FileEntry* get_file(DosHandle handle, Project& project) {
     entry->overwrite = kTokOverwrite;
     entry->flags = kEntryMember;
     bool groups_pass = true, options_pass = true;
+    bool chosen = false; // a group, an option or a drive's size decides whether it is installed
     Alternatives alt;
     uint32_t line = script_reader.token_line;
     read_name(handle, project, *entry);
@@ -204,6 +206,7 @@ FileEntry* get_file(DosHandle handle, Project& project) {
             break;
         }
         if (out_threshold(code) >= 0) {
+            if (out_threshold(code) > 0) chosen = true;
             read_alternative(handle, project, *entry, code, alt);
             continue;
         }
@@ -214,9 +217,11 @@ FileEntry* get_file(DosHandle handle, Project& project) {
             entry->flags |= kEntryVerify;
             break;
         case kTokGroup:
+            chosen = true;
             if (!read_group_item(handle, project)) groups_pass = false;
             break;
         case kTokOption:
+            chosen = true;
             if (!option(project, uint16_t(get_number(project, handle, "@OPTION", 0, 65535)), kSelQuery))
                 options_pass = false;
             break;
@@ -236,7 +241,7 @@ FileEntry* get_file(DosHandle handle, Project& project) {
 
     if (check_state.active) {
         const char* library = disk_state.library ? disk_state.library->name : "";
-        check_file(line, library, entry->name, entry->size);
+        check_file(line, library, entry->name, entry->size, !chosen && script_check.if_depth == 0);
         groups_pass = options_pass = true;
     }
     bool drop = alt.given > 0 && !alt.accepted;

@@ -222,6 +222,18 @@ TEST_F(CheckTables, MoreFilesThanFitAreAnError) {
         std::vector<std::string>{"SETUP.SCR:2137: the installer would hold 2,400 files; about 2,100 fit in "
                                  "its memory"});
 
+    // Files that groups choose between may not all be installed: past the limit only a warning.
+    std::string chosen = many(2400);
+    for (size_t at = chosen.find(".TXT\n"); at != std::string::npos; at = chosen.find(".TXT\n", at + 1))
+        chosen.insert(at + 4, " @Group A");
+    write_text(s.path("SETUP.SCR"), chosen);
+    const Result maybe = run(tool("bindler") + " --check " + s.path("SETUP.SCR"));
+    EXPECT_EQ(maybe.status, 0) << maybe.output;
+    EXPECT_EQ(reports(maybe.output),
+              std::vector<std::string>{"SETUP.SCR:2137: warning: the installer could, as "
+                                       "the choices fall, hold 2,400 files; about 2,100 "
+                                       "fit in its memory"});
+
     const std::string fits = many(2080);
     write_text(s.path("SETUP.SCR"), fits);
     const Result near = run(tool("bindler") + " --check " + s.path("SETUP.SCR") + " " + s.path("MANY.RED"));

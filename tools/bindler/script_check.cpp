@@ -70,27 +70,48 @@ uint64_t block_cost(size_t bytes) {
     return (bytes + 15) / 16 * 16 + 48;
 }
 
-struct MemoryCount {
+struct Tally {
     uint64_t files = 0, bytes = 0;
     unsigned long over_line = 0; // the entry past which they no longer fit
 };
 
-void count_entry(MemoryCount& m, unsigned long line, const std::string& name, bool found_by_wildcard) {
-    m.bytes +=
+// The entries that every run holds, and all of them, as a group, an option, a drive's size or an @If
+// may leave some out.
+struct MemoryCount {
+    Tally certain, all;
+};
+
+void add_to(Tally& t, unsigned long line, uint64_t bytes, bool file) {
+    t.bytes += bytes;
+    if (file) ++t.files;
+    if (!t.over_line && t.bytes > kEntryRoom) t.over_line = line;
+}
+
+void count_entry(MemoryCount& m, unsigned long line, const std::string& name, bool found_by_wildcard,
+                 bool certain) {
+    const uint64_t bytes =
         kEntryRecord + block_cost(name.size() + 1) + (found_by_wildcard ? block_cost(name.size() + 1) : 0);
-    if (found_by_wildcard || name.find_first_of("?*") == std::string::npos) ++m.files;
-    if (!m.over_line && m.bytes > kEntryRoom) m.over_line = line;
+    const bool file = found_by_wildcard || name.find_first_of("?*") == std::string::npos;
+    add_to(m.all, line, bytes, file);
+    if (certain) add_to(m.certain, line, bytes, file);
+}
+
+std::string memory_text(const Tally& t, const char* would) {
+    const uint64_t fit = kEntryRoom * t.files / t.bytes / 100 * 100;
+    return std::string("the installer ") + would + " hold " + grouped(t.files) + " files; about " +
+           grouped(fit) + " fit in its memory";
 }
 
 void memory_problems(const MemoryCount& m, unsigned long last_line, std::vector<Problem>& problems) {
-    if (m.files == 0) return;
-    const uint64_t fit = kEntryRoom * m.files / m.bytes / 100 * 100;
-    const std::string text = "the installer would hold " + grouped(m.files) + " files; about " +
-                             grouped(fit) + " fit in its memory";
-    if (m.bytes > kEntryRoom)
-        problems.push_back({m.over_line, text});
-    else if (m.bytes > kEntryRoom / 10 * 9)
-        problems.push_back({last_line, text + ", fewer when the rest of the script needs more of it", true});
+    if (m.all.files == 0) return;
+    if (m.certain.bytes > kEntryRoom)
+        problems.push_back({m.certain.over_line, memory_text(m.certain, "would")});
+    else if (m.all.bytes > kEntryRoom)
+        problems.push_back({m.all.over_line, memory_text(m.all, "could, as the choices fall,"), true});
+    else if (m.all.bytes > kEntryRoom / 10 * 9)
+        problems.push_back(
+            {last_line, memory_text(m.all, "would") + ", fewer when the rest of the script needs more of it",
+             true});
 }
 
 void file_problems(const std::vector<std::string>& f, const std::vector<LibraryMembers>& libs,
@@ -101,7 +122,8 @@ void file_problems(const std::vector<std::string>& f, const std::vector<LibraryM
     const std::string& library = f[2];
     const std::string& name = f[3];
     const uint64_t size = std::strtoull(f[4].c_str(), nullptr, 10);
-    count_entry(memory, line, name, false);
+    const bool certain = f.size() < 6 || f[5] != "0";
+    count_entry(memory, line, name, false, certain);
     if (libs.empty()) return;
     const LibraryMembers* lib = library_for(libs, library);
     if (!lib) {
@@ -114,7 +136,7 @@ void file_problems(const std::vector<std::string>& f, const std::vector<LibraryM
     }
     if (name.find_first_of("?*") != std::string::npos) {
         const std::vector<const Member*> found = wildcard_members(*lib, name);
-        for (const Member* m : found) count_entry(memory, line, m->name, true);
+        for (const Member* m : found) count_entry(memory, line, m->name, true, certain);
         if (found.empty())
             problems.push_back({line,
                                 "\"" + name + "\" matches no member of library " + lib->name +
