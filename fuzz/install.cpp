@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_dir = made;
     fs::create_directories(g_dir + "/a");
     fs::create_directories(g_dir + "/c");
-    std::ofstream(g_dir + "/pc.toml") << "[dos]\ncommand_interpreter = \"/bin/true\"\nclock = \"1995-06-15 "
+    std::ofstream(g_dir + "/pc.toml") << "[dos]\nclock = \"1995-06-15 "
                                          "13:05:09\"\n";
     setenv("PAKVERO_MACHINE", (g_dir + "/pc.toml").c_str(), 1);
     const std::string drives = "A=" + g_dir + "/a:removable,C=" + g_dir + "/c:free=2097152:capacity=8388608";

@@ -1,14 +1,15 @@
 #include "runtime/swap_launch.h"
 
-#include "platform/dos/dos.h"
-#include "platform/dos/dos_exec.h"
 #include "platform/bios/heap.h"
-#include "platform/machine/machine.h"
 #include "platform/bios/video.h"
+#include "platform/dos/dos.h"
+#include "platform/machine/machine.h"
+#include "platform/shell/shell.h"
 #include "runtime/memory_file.h"
-#include "runtime/program_search.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -50,14 +51,19 @@ struct SavedVideo {
     uint8_t mode = bios_get_mode();
     uint16_t shape = bios_get_cursor_shape();
     uint8_t row = 0, col = 0;
+    std::vector<uint8_t> cells; // the command interpreter writes on the screen too
     SavedVideo() {
         bios_get_cursor(row, col);
+        if (const uint8_t* memory = video_memory(video_display_segment()))
+            cells.assign(memory, memory + kVideoBytes);
         // The child starts with an underline cursor in the text modes.
         if (mode < 4) bios_set_cursor_shape(0x0607);
         if (mode == 7) bios_set_cursor_shape(0x0C0D);
     }
     ~SavedVideo() {
         if (bios_get_mode() != mode) bios_set_mode(mode);
+        if (uint8_t* memory = video_memory(video_display_segment()); memory && !cells.empty())
+            std::copy(cells.begin(), cells.end(), memory);
         bios_set_cursor_shape(shape);
         bios_set_cursor(row, col);
     }
@@ -87,19 +93,6 @@ SwapMedium choose_medium(size_t bytes) {
     if (m.ems.present && m.ems.version >= 0x32 && m.ems.free_pages >= paragraphs / 1024 + 1)
         return SwapMedium::Ems;
     return SwapMedium::File;
-}
-
-// The first word of the line, when it names a program on the virtual drives, is run as that host
-// file; anything else (the interpreter's own commands, host programs) goes to the interpreter as
-// written.
-uint16_t run_line(const std::string& line) {
-    size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos) return dos_exec(line.c_str());
-    size_t end = line.find(' ', start);
-    if (end == std::string::npos) end = line.size();
-    std::string program = find_program(line.substr(start, end - start), true);
-    if (program.empty()) return dos_exec(line.c_str());
-    return dos_exec(line.substr(end).c_str(), program.c_str());
 }
 
 } // namespace
@@ -133,7 +126,7 @@ uint16_t swap_launch(const char* places, uint16_t memory_kb, const char* command
     }
     {
         SavedVideo video;
-        uint16_t code = interactive ? dos_exec(nullptr) : run_line(tail);
+        uint16_t code = interactive ? shell_interactive() : shell_command(tail.c_str());
         s.exit_code = code;
         if (medium == SwapMedium::File) read_memory_file(file, image.size());
     }

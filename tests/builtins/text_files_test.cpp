@@ -208,7 +208,7 @@ TEST_F(TextFiles, EnvironmentSetAndRead) {
         {R"(@SETENV("pathx", "C:\\BIN") @TEXT = @GETENV("PATHX"))", "C:\\BIN"},
         {R"(@SETENV("PATHX", "C:\\BIN") @TEXT = @GETENV "pathx")", "C:\\BIN"},
         {R"(@SETENV("EMPTY") @TEXT = @GETENV("EMPTY"))", ""},
-        {R"(@TEXT = @GETENV("COMSPEC"))", "C:\\COMMAND.COM"},
+        {R"(@TEXT = @GETENV("COMSPEC"))", "Z:\\COMMAND.COM"},
         {R"(@TEXT = @GETENV("NOT_SET"))", ""},
         {R"(@TEXT = @GETENV(""))", ""},
     };

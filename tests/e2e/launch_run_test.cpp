@@ -29,7 +29,7 @@ class LaunchRun : public ::testing::Test {
         fs::create_directories(s.path("c/TOOLS"));
         tooltest::write_text(s.path("c/COMMAND.COM"), "");
     }
-    // A program on C: (a shell script) that notes it ran in the scratch folder's log.
+    // A program on C: (a host script) that notes it ran in the scratch folder's log.
     void program(const std::string& name, const std::string& body) {
         tooltest::write_text(s.path("c/" + name), "#!/bin/sh\necho \"" + name + " $*\" >> '" +
                                                       s.path("log.txt") + "'\n" + body + "\n");
@@ -62,10 +62,12 @@ class LaunchRun : public ::testing::Test {
 
 TEST_F(LaunchRun, ExitCodesOfTheChildren) {
     // The environment is the DOS one with the script's changes.
-    program("EXIT0.BAT", "echo \"$GREETING|$COMSPEC\" >> '" + s.path("log.txt") + "'\nexit 0");
+    program("EXIT0.EXE", "echo \"$GREETING|$COMSPEC\" >> '" + s.path("log.txt") + "'\nexit 0");
     program("TOOLS/EXIT3.EXE", "exit 3");
     // A batch that runs two programs gives the second one's code.
-    program("TWO.BAT", "sh -c 'exit 1'\nsh -c 'exit 4'");
+    program("ONE.COM", "exit 1");
+    program("FOUR.COM", "exit 4");
+    tooltest::write_text(s.path("c/TWO.BAT"), "ONE\r\nFOUR\r\nECHO done\r\n");
     profile += "environment = [\"COMSPEC=C:\\\\COMMAND.COM\", \"PATH=C:\\\\DOS;C:\\\\TOOLS\"]\n";
     int status = run_script("@SetEnv(\"greeting\", \"hello there\")\r\n@RA = @Spawn(\"EXIT0\")\r\n@RB = "
                             "@Spawn(\"exit3 /q 'a b'\", 1, 2, 3)\r\n"
@@ -74,22 +76,24 @@ TEST_F(LaunchRun, ExitCodesOfTheChildren) {
     EXPECT_EQ(status, 0) << slurp(s.path("err.txt"));
     EXPECT_TRUE(shown("Results 0 3 4")) << slurp(s.path("screen.log"));
     EXPECT_EQ(slurp(s.path("log.txt")),
-              "EXIT0.BAT \nhello there|C:\\COMMAND.COM\nTOOLS/EXIT3.EXE /q a b\nTWO.BAT \n");
+              "EXIT0.EXE \nhello there|C:\\COMMAND.COM\nTOOLS/EXIT3.EXE /q 'a b'\nONE.COM \nFOUR.COM \n");
 }
 
 // @System followed by neither a string nor a list, or by a list without a command, runs nothing and
-// keeps its last result; an empty command is the interpreter alone, which ends with its input.
+// keeps its last result; an empty command is the interpreter alone, at its prompt until EXIT, which
+// ends no program.
 TEST_F(LaunchRun, WhatStartsNoProgram) {
-    EXPECT_EQ(run_script("@RA = @System(\"exit 3\")\r\n@RB = @System\r\n@RB = @System()\r\n"
+    program("EXIT3.EXE", "exit 3");
+    EXPECT_EQ(run_script("@RA = @System(\"EXIT3\")\r\n@RB = @System\r\n@RB = @System()\r\n"
                          "@RC = @System(\"\")\r\n",
-                         "x\n"),
+                         "\"exit\" Enter x\n"),
               0)
         << slurp(s.path("err.txt"));
-    EXPECT_TRUE(shown("Results 3 3 0")) << slurp(s.path("screen.log"));
+    EXPECT_TRUE(shown("Results 3 3 -1")) << slurp(s.path("screen.log"));
 }
 
 TEST_F(LaunchRun, WithoutTheInterpreterNothingRuns) {
-    program("EXIT0.BAT", "exit 0");
+    program("EXIT0.EXE", "exit 0");
     struct Case {
         std::string environment;
         bool interpreter_file;
@@ -99,7 +103,7 @@ TEST_F(LaunchRun, WithoutTheInterpreterNothingRuns) {
     for (const Case& c : cases) {
         if (!c.interpreter_file) fs::remove(s.path("c/COMMAND.COM"));
         profile = "[dos]\nstart = \"C:\\\\\"\nenvironment = " + c.environment + "\n";
-        EXPECT_EQ(run_script("@RA = @Spawn(\"EXIT0.BAT\")\r\n", "x\n"), 0) << slurp(s.path("err.txt"));
+        EXPECT_EQ(run_script("@RA = @Spawn(\"EXIT0.EXE\")\r\n", "x\n"), 0) << slurp(s.path("err.txt"));
         EXPECT_TRUE(shown("Results -1 99 99")) << c.environment;
         EXPECT_FALSE(fs::exists(s.path("log.txt"))) << c.environment;
     }
@@ -110,7 +114,7 @@ const std::regex kMemoryFileName("(^|\n)[0-9A-F]{8}\n");
 // The installer's memory goes to XMS, else EMS, else a memory file in the current directory of the
 // first fixed disk, which is gone after the launch.
 TEST_F(LaunchRun, TheMemoryGoesWhereTheMachineHasRoom) {
-    program("LIST.BAT", "ls > '" + s.path("listing.txt") + "'");
+    program("LIST.EXE", "ls > '" + s.path("listing.txt") + "'");
     struct Case {
         std::string memory;
         bool file;
@@ -122,7 +126,7 @@ TEST_F(LaunchRun, TheMemoryGoesWhereTheMachineHasRoom) {
     };
     for (const Case& c : cases) {
         profile = "[dos]\nstart = \"C:\\\\TOOLS\"\n" + c.memory;
-        EXPECT_EQ(run_script("@ChDir \"C:\\\\\"\r\n@RA = @Spawn(\"C:\\\\LIST.BAT\")\r\n", "x\n"), 0)
+        EXPECT_EQ(run_script("@ChDir \"C:\\\\\"\r\n@RA = @Spawn(\"C:\\\\LIST.EXE\")\r\n", "x\n"), 0)
             << slurp(s.path("err.txt"));
         EXPECT_TRUE(shown("Results 0 99 99")) << c.memory;
         std::string listing = slurp(s.path("listing.txt"));
@@ -136,19 +140,19 @@ TEST_F(LaunchRun, TheMemoryGoesWhereTheMachineHasRoom) {
 const char* const kNoSwapMemory = "[xms]\npresent = false\n";
 
 TEST_F(LaunchRun, NoRoomForTheMemoryFile) {
-    program("EXIT0.BAT", "exit 0");
+    program("EXIT0.EXE", "exit 0");
     profile += kNoSwapMemory;
     drive_c += "free = 4096\n";
-    EXPECT_EQ(run_script("@RA = @Spawn(\"EXIT0.BAT\")\r\n", "x\n"), 0) << slurp(s.path("err.txt"));
+    EXPECT_EQ(run_script("@RA = @Spawn(\"EXIT0.EXE\")\r\n", "x\n"), 0) << slurp(s.path("err.txt"));
     EXPECT_TRUE(shown("Results -1 99 99"));
     EXPECT_FALSE(fs::exists(s.path("log.txt")));
 }
 
 // A child that deletes the memory file: the disk prompt until Esc, then the fatal report.
 TEST_F(LaunchRun, AChildThatDeletesTheMemoryFile) {
-    program("DELETE.BAT", "rm -f [0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F]");
+    program("DELETE.EXE", "rm -f [0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F]");
     profile += kNoSwapMemory;
-    EXPECT_EQ(run_script("@RA = @Spawn(\"DELETE.BAT\")\r\n", "x Esc\n"), 2) << slurp(s.path("err.txt"));
+    EXPECT_EQ(run_script("@RA = @Spawn(\"DELETE.EXE\")\r\n", "x Esc\n"), 2) << slurp(s.path("err.txt"));
     std::vector<std::string> log = shots();
     ASSERT_EQ(log.size(), 3u) << slurp(s.path("screen.log"));
     for (int i = 0; i < 2; ++i) {
@@ -213,8 +217,8 @@ std::string run_on_terminal(const std::string& dir, std::vector<Typing> typing) 
 // drawn again), and the terminal's quit key ends a child that hangs and ignores it.
 TEST_F(LaunchRun, TheTerminalIsHandedOverAndTakenBack) {
     const std::string kTop = "\u2584\u2584\u2584\u2584";
-    program("SHOW.BAT", "printf '\\033[2J\\033[HCHILD-WAS-HERE\\n'; sleep 0.2");
-    join("@RA = @Spawn(\"SHOW.BAT\")\r\n");
+    program("SHOW.EXE", "printf '\\033[2J\\033[HCHILD-WAS-HERE\\n'; sleep 0.2");
+    join("@RA = @Spawn(\"SHOW.EXE\")\r\n");
     std::string out = run_on_terminal(s.dir, {{"Results", "x"}});
     size_t child = out.find("CHILD-WAS-HERE");
     ASSERT_NE(child, std::string::npos) << out;
@@ -224,8 +228,8 @@ TEST_F(LaunchRun, TheTerminalIsHandedOverAndTakenBack) {
     EXPECT_NE(out.find("Results", child), std::string::npos) << out.substr(child);
     EXPECT_NE(out.find("<typed>", child), std::string::npos); // the run went on to its last page
 
-    program("HANG.BAT", "trap '' QUIT\necho HANGING\nsleep 30");
-    join("@RA = @Spawn(\"HANG.BAT\")\r\n");
+    program("HANG.EXE", "trap '' QUIT\necho HANGING\nsleep 30");
+    join("@RA = @Spawn(\"HANG.EXE\")\r\n");
     out = run_on_terminal(s.dir, {{"HANGING", "\x1c"}, {"Results", "x"}});
     child = out.find("HANGING");
     ASSERT_NE(child, std::string::npos) << out;

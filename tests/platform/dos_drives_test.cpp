@@ -26,13 +26,16 @@ TEST_F(DosDrives, CurrentDriveAndPerDriveDirectories) {
     ASSERT_EQ(dos_chdir(".."), DosError::None);
     ASSERT_EQ(dos_getcwd(3, cwd), DosError::None);
     EXPECT_STREQ(cwd, "GAMES");
-    EXPECT_EQ(dos_getcwd(25, cwd), DosError::InvalidDrive);
+    EXPECT_EQ(dos_getcwd(24, cwd), DosError::InvalidDrive);
     EXPECT_EQ(dos_chdir("C:\\NOPE"), DosError::PathNotFound);
     put(c.sub("FILE"), "");
     EXPECT_EQ(dos_chdir("C:\\FILE"), DosError::PathNotFound);
 
-    // No Y:: stays on C:. LASTDRIVE reaches Z:, where the program's own folder is mapped.
-    EXPECT_EQ(dos_select_drive(24), 26);
+    // No X:: stays on C:. LASTDRIVE reaches Z:, the system drive (the program's own folder is on Y:),
+    // which is never made current.
+    EXPECT_EQ(dos_select_drive(23), 26);
+    EXPECT_EQ(dos_get_drive(), 2);
+    dos_select_drive(25);
     EXPECT_EQ(dos_get_drive(), 2);
     dos_select_drive(3);
     EXPECT_EQ(dos_get_drive(), 3);
@@ -90,7 +93,7 @@ TEST_F(DosDrives, FreeSpaceInRegisterForm) {
     EXPECT_EQ(s.sectors_per_cluster, 1);
     EXPECT_EQ(s.available_clusters, 9);
     EXPECT_EQ(s.total_clusters, 3);
-    EXPECT_EQ(dos_get_free_space(25).sectors_per_cluster, 0xFFFF); // no Y:
+    EXPECT_EQ(dos_get_free_space(24).sectors_per_cluster, 0xFFFF); // no X:
     EXPECT_EQ(dos_get_free_space(0).sectors_per_cluster, 1 << 2);  // 0 = the current drive, C:
     // A free limit alone, on the host's large disk: counted in sectors while 16 bits can.
     for (int64_t free : {40960LL, 512LL * 65535, 40LL * 1024 * 1024}) {

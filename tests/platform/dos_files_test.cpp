@@ -244,15 +244,15 @@ TEST_F(DosFiles, AttributesLiveInMemoryWithoutExtendedAttributes) {
 // The program reads itself through DOS. The test program's folder is on no drive and its name is no
 // 8.3 name, so it appears on the last free letter, read-only, under an alias.
 TEST_F(DosFiles, ProgramOpensItselfUnderItsDosPath) {
-    EXPECT_STREQ(dos_program_path(), "Z:\\TEST_PLA.EXE");
+    EXPECT_STREQ(dos_program_path(), "Y:\\TEST_PLA.EXE");
     std::string image = read_dos(dos_program_path());
     EXPECT_EQ(image.substr(0, 4), "\x7f"
                                   "ELF");
     DosHandle h = kNoHandle;
     EXPECT_EQ(dos_open(dos_program_path(), kOpenReadWrite, h), DosError::AccessDenied);
-    EXPECT_EQ(dos_create("Z:\\NEW.TXT", 0, h), DosError::AccessDenied);
+    EXPECT_EQ(dos_create("Y:\\NEW.TXT", 0, h), DosError::AccessDenied);
     uint16_t attr = 0;
-    EXPECT_EQ(dos_ioctl_remote(26, attr), DosError::None);
+    EXPECT_EQ(dos_ioctl_remote(25, attr), DosError::None);
     EXPECT_EQ(attr, 0x1000);
 }
 

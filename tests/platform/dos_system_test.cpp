@@ -34,7 +34,7 @@ TEST_F(DosSystemTest, EnvironmentAddReplaceRemoveInOrder) {
     const char* comspec = dos_getenv("COMSPEC");
     EXPECT_EQ(dos_putenv("TEMP=C:\\TMP"), 0);
     EXPECT_EQ(dos_putenv("COMSPEC=C:\\4DOS.COM"), 0);
-    EXPECT_STREQ(comspec, "C:\\COMMAND.COM"); // what was read stays readable
+    EXPECT_STREQ(comspec, "Z:\\COMMAND.COM"); // what was read stays readable
     EXPECT_STREQ(dos_getenv("COMSPEC"), "C:\\4DOS.COM");
     EXPECT_EQ(dos_getenv("comspec"), nullptr);
     EXPECT_STREQ(dos_env_entry(2), "TEMP=C:\\TMP");

@@ -2,12 +2,13 @@
 // and what DOS does on an image, checked from outside with fsck.fat and mtools.
 #include "fat_peers.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/dos_exec.h"
-#include "platform/dos/host_program.h"
 #include "platform/drives/fat_entry.h"
 #include "platform/drives/fat_image.h"
 #include "platform/drives/fat_volume.h"
 #include "platform/machine/machine.h"
+#include "platform/shell/host_start.h"
+#include "platform/shell/program_file.h"
+#include "platform/shell/shell.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -374,11 +375,13 @@ TEST_F(ImageDriveTest, ProgramsOnTheImageAreRefusedWithTheReason) {
     REQUIRE_FAT_PEERS();
     ASSERT_EQ(fatpeer::make_floppy(image, 720).status, 0);
     mount();
-    ASSERT_EQ(write_file("C:\\GO.BAT", "#!/bin/sh\nexit 3\n"), DosError::None);
-    EXPECT_EQ(dos_exec_program("C:\\GO.BAT", "GO.BAT", ""), DosError::AccessDenied);
-    EXPECT_EQ(dos_exec("exit 4"), kNoExitCode); // the current directory is on the image
+    ASSERT_EQ(write_file("C:\\GO.EXE", "#!/bin/sh\nexit 3\n"), DosError::None);
+    EXPECT_EQ(dos_exec_program("C:\\GO.EXE", "GO.EXE", ""), DosError::AccessDenied);
+    // A host program elsewhere (the test's own, on its folder's drive), with the current directory on
+    // the image.
+    EXPECT_EQ(shell_command(dos_program_path()), kNoExitCode);
     EXPECT_EQ(image_program_notes(),
-              "C:\\GO.BAT was not started: programs on the disk image " + image +
+              "C:\\GO.EXE was not started: programs on the disk image " + image +
                   " can run only in a DOS emulator, which is not set up for images yet.\n"
                   "No command runs in C:\\: programs on the disk image " +
                   image + " can run only in a DOS emulator, which is not set up for images yet.\n");

@@ -46,7 +46,7 @@ TEST_F(MachineTest, DefaultPcWithoutProfile) {
     EXPECT_EQ(m.drives[0].kind, DriveKind::Removable);
     EXPECT_EQ(m.drives[2].host_dir, std::filesystem::current_path().string());
     EXPECT_EQ(m.start_drive, 'C');
-    EXPECT_STREQ(dos_getenv("COMSPEC"), "C:\\COMMAND.COM");
+    EXPECT_STREQ(dos_getenv("COMSPEC"), "Z:\\COMMAND.COM");
     EXPECT_EQ(dos_version().major, 6);
 }
 
@@ -138,6 +138,10 @@ TEST_F(MachineTest, MalformedProfilesNameFileLineAndKey) {
     } cases[] = {
         {"[dos]\nversion = 6\n", "machine profile pc.toml:2: key dos.version: expected a string"},
         {"[dos]\nversion = \"six\"\n", "machine profile pc.toml:2: key dos.version: expected a version"},
+        // A host shell once named here: the key that replaced it is named.
+        {"[dos]\ncommand_interpreter = \"/bin/sh -c\"\n",
+         "machine profile pc.toml:2: key dos.command_interpreter: no longer exists: commands now run in the "
+         "virtual PC's own command interpreter (COMSPEC)"},
         {"[memory]\n\nconventinal_kb = 640\n",
          "machine profile pc.toml:3: key memory.conventinal_kb: unknown key"},
         {"[memory]\nconventional_kb = 640\nfree_bytes = 700000\n",

@@ -103,8 +103,8 @@ TEST_F(Assignment, DrivesAndTheOutputDrive) {
     EXPECT_EQ(var("@D").char_value, 'F');
     EXPECT_EQ(token(), kTokColon);
 
-    start_machine("ABC"); // (the virtual PC keeps Z: for the program's own directory)
-    statement("@OUTDRIVE = Y");
+    start_machine("ABC"); // (the virtual PC keeps Y: for the program's own directory)
+    statement("@OUTDRIVE = X");
     EXPECT_EQ(project.outdrive_var->char_value, 'C');
     statement("@OUTDRIVE = @E");
     EXPECT_EQ(project.outdrive_var->char_value, 'C');

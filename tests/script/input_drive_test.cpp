@@ -37,13 +37,13 @@ TEST_F(OutDriveTest, PreselectsTheLastDriveNotAboveTheTarget) {
     struct Case {
         uint8_t target;
         int row;
-    } cases[] = {{'Y', 2}, {'C', 1}, {'B', 0}, {0, 0}};
+    } cases[] = {{'X', 2}, {'C', 1}, {'B', 0}, {0, 0}};
     for (const Case& c : cases) {
         next_case();
         project.outdrive_var->char_value = c.target;
         EXPECT_EQ(run_block(get_out_drive, "\r\nWhere to?\r\n@EndOutDrive", {kEnter}), -1);
         ASSERT_EQ(key_waits().size(), 1u);
-        EXPECT_EQ(offered(), drives("ACDZ")); // Z: is the network drive of the program
+        EXPECT_EQ(offered(), drives("ACDY")); // Y: is the network drive of the program
         EXPECT_EQ(highlighted(key_waits()[0], 34), c.row) << c.target;
         EXPECT_EQ(project.outdrive_var->char_value, "ACD"[c.row]);
         EXPECT_EQ(key_waits()[0].rows[2].substr(1, 9), "Where to?");
@@ -57,13 +57,13 @@ TEST_F(OutDriveTest, SuppressRemovesAndRestoresDrivesByLetterAndMask) {
         const char* items;
         const char* offered;
     } cases[] = {
-        {"@Suppress B", "ACDEZ"},
-        {"@Suppress(C)", "ABDEZ"},
-        {"@Suppress(0, 1)", "CEZ"},
+        {"@Suppress B", "ACDEY"},
+        {"@Suppress(C)", "ABDEY"},
+        {"@Suppress(0, 1)", "CEY"},
         {"@Suppress(0, 2)", "ABD"},
-        {"@Suppress(0,16)", "ABCEZ"},
+        {"@Suppress(0,16)", "ABCEY"},
         {"@Suppress(0, 4)", "ABCD"},
-        {"@Suppress E @Suppress C @Suppress(1, 4)", "ABDEZ"},
+        {"@Suppress E @Suppress C @Suppress(1, 4)", "ABDEY"},
         {"@Suppress(0, 63) @Suppress(1, 8)", "ABCD"},
         {"@Suppress(0, 32) @Prompt = \"dropped\"", "D"},
     };

@@ -6,11 +6,12 @@
 #include "platform/dos/dos_boot.h"
 #include "platform/dos/dos_name.h"
 #include "platform/dos/handle_table.h"
+#include "platform/dos/search_table.h"
 #include "platform/drives/host_attr.h"
 #include "platform/drives/local_drive.h"
 #include "platform/machine/machine.h"
-#include "platform/dos/search_table.h"
 #include "platform/drives/fat_image.h"
+#include "platform/shell/system_drive.h"
 
 #include <climits>
 #include <cstdlib>
@@ -72,7 +73,7 @@ void find_program(DosState& s) {
     for (int i = 0; i < 26; ++i) {
         Drive* d = s.drives[i].get();
         std::string dos;
-        if (d && !d->profile().no_disk && d->profile().image_file.empty() &&
+        if (d && !d->profile().no_disk && d->profile().image_file.empty() && !d->profile().system &&
             dos_path_on_drive(d->profile().host_dir, file, dos)) {
             s.program_path = std::string(1, static_cast<char>('A' + i)) + ":" + dos;
             return;
@@ -145,6 +146,7 @@ void drive_table_boot(DosState& s) {
     s.environment.clear();
     for (const std::string& entry : m.environment)
         s.environment.push_back(std::make_unique<std::string>(entry));
+    if (system_drive_wanted()) s.drives[kSystemDriveLetter - 'A'] = make_system_drive();
     find_program(s);
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/machine/run_log.h"
 #include "platform/drives/write_behind.h"
-#include "platform/dos/host_program.h"
+#include "platform/shell/program_file.h"
 
 #include <cstdio>
 #include <cstdlib>

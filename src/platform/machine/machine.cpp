@@ -124,7 +124,7 @@ bool finish_load(MachineProfile& p, const LoadNotes& notes, const char* drive_ma
 
 MachineProfile machine_default() {
     MachineProfile p;
-    p.environment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS"};
+    p.environment = {"COMSPEC=Z:\\COMMAND.COM", "PATH=C:\\DOS"};
     p.drives[0].present = true;
     p.drives[0].kind = DriveKind::Removable;
     p.drives[0].no_disk = true;

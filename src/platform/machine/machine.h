@@ -21,6 +21,7 @@ struct DriveProfile {
     bool no_disk = false;         // every access raises critical error 2 (drive not ready)
     bool write_protected = false; // every write raises critical error 0
     bool read_only = false;       // mapped read-only (the program's own directory when no drive holds it)
+    bool system = false;          // the interpreter's own drive: reached by path, never made current
     // One extra root entry: the DOS name under which a host file that is no 8.3 name is seen (the
     // program's own file on its read-only mapping).
     std::string alias_dos, alias_host;
@@ -122,7 +123,6 @@ struct MachineProfile {
     std::vector<std::string> environment; // "NAME=value", in order
     uint8_t start_drive = 'C';
     std::string start_dir = "\\"; // DOS directory on the start drive, with leading backslash
-    std::string command_interpreter = "/bin/sh -c";
     // A clock that stands still at one moment (tests); otherwise the host's local time.
     bool fixed_clock = false;
     uint16_t clock_year = 0;

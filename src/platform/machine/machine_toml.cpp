@@ -228,11 +228,12 @@ const Rules<MachineProfile> kDosRules = {
          m.clock_second = static_cast<uint8_t>(se);
          return true;
      }},
+    // Commands once went to a host shell named here; they now run in the PC's own interpreter.
     {"command_interpreter",
-     [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
-         if (!r.text(n, k, m.command_interpreter)) return false;
-         if (m.command_interpreter.empty()) return r.fail(n, k, "must not be empty");
-         return true;
+     [](Reader& r, MachineProfile&, const toml::node& n, const std::string& k) {
+         return r.fail(n, k,
+                       "no longer exists: commands now run in the virtual PC's own command interpreter "
+                       "(COMSPEC), and real DOS programs in the emulator of the [emulator] section");
      }},
 };
 

@@ -3,7 +3,7 @@
 #include "platform/shell/emulator.h"
 
 #include "platform/dos/dos_state.h"
-#include "platform/dos/host_tree.h"
+#include "platform/shell/host_tree.h"
 #include "platform/drives/drive.h"
 #include "platform/drives/write_behind.h"
 #include "platform/front/frontend.h"

@@ -1,5 +1,5 @@
 // Ending a hung program together with everything it started.
-#include "platform/dos/host_tree.h"
+#include "platform/shell/host_tree.h"
 
 #include <csignal>
 #include <filesystem>

@@ -1,7 +1,9 @@
-#include "runtime/program_search.h"
+// The program search along the current directory and PATH.
+#include "platform/shell/program_search.h"
 
 #include "platform/dos/dos.h"
 
+#include <cctype>
 #include <initializer_list>
 
 namespace {
@@ -18,7 +20,13 @@ bool has_extension(const std::string& name) {
 
 // name in one place (a directory with its backslash, or "" for as written).
 std::string try_place(const std::string& place, const std::string& name, bool with_extensions) {
-    if (!with_extensions || has_extension(name)) return is_program_file(place + name) ? place + name : "";
+    if (!with_extensions) return is_program_file(place + name) ? place + name : "";
+    if (has_extension(name)) {
+        std::string ext = name.substr(name.rfind('.') + 1);
+        for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        bool runnable = ext == "COM" || ext == "EXE" || ext == "BAT";
+        return runnable && is_program_file(place + name) ? place + name : "";
+    }
     for (const char* ext : {".COM", ".EXE", ".BAT"})
         if (is_program_file(place + name + ext)) return place + name + ext;
     return "";

@@ -1,13 +1,14 @@
-// Running programs and command lines on the host, in the folder and environment DOS gives them.
-#include "platform/dos/dos_exec.h"
+// Starting host programs: the child's place, environment and descriptors, the wait, and the
+// replacement of the process for a program that takes the installer's place.
+#include "platform/shell/host_start.h"
 
 #include "platform/dos/dos_state.h"
-#include "platform/dos/host_program.h"
-#include "platform/dos/host_tree.h"
 #include "platform/drives/drive.h"
 #include "platform/drives/write_behind.h"
 #include "platform/front/frontend.h"
-#include "platform/machine/machine.h"
+#include "platform/shell/host_tree.h"
+#include "platform/shell/program_file.h"
+#include "platform/shell/shell.h"
 
 #include <cerrno>
 #include <csignal>
@@ -23,8 +24,7 @@ extern char** environ;
 
 namespace {
 
-struct Command {
-    std::vector<std::string> args;
+struct Place {
     std::vector<std::string> env;
     std::string dir;
 };
@@ -33,8 +33,8 @@ std::string name_of(const std::string& entry) {
     return entry.substr(0, entry.find('='));
 }
 
-// The host folder of the current directory and the environment; the arguments are the caller's.
-bool prepare_place(Command& c) {
+// The host folder of the current directory and the environment.
+bool prepare_place(Place& c) {
     DosState& s = dos_state();
     Drive* drive = s.drives[s.current_drive].get();
     if (!drive || drive->profile().no_disk) return false;
@@ -62,25 +62,6 @@ bool prepare_place(Command& c) {
     return true;
 }
 
-// The interpreter's own words, then the command line as one argument; interactive, only the first
-// word, the interpreter itself.
-bool prepare_interpreter(const std::string& line, bool interactive, Command& c) {
-    const std::string& interpreter = machine().command_interpreter;
-    size_t start = 0;
-    while (start < interpreter.size()) {
-        size_t end = interpreter.find(' ', start);
-        if (end == std::string::npos) end = interpreter.size();
-        if (end > start) c.args.push_back(interpreter.substr(start, end - start));
-        start = end + 1;
-    }
-    if (c.args.empty()) return false;
-    if (interactive)
-        c.args.resize(1);
-    else
-        c.args.push_back(line);
-    return true;
-}
-
 DosError exec_error(int error) {
     switch (error) {
     case ENOENT: return DosError::FileNotFound;
@@ -100,6 +81,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 }
 
 volatile std::sig_atomic_t g_quit = 0;
+struct sigaction g_old_quit {};
+int g_watching = 0;
 
 void on_quit(int) {
     g_quit = 1;
@@ -108,16 +91,17 @@ void on_quit(int) {
 // Waits for the child; the quit key meanwhile ends it and what it started. Polled, so that a quit
 // that comes between two looks is seen at the next one.
 bool wait_for(pid_t pid, int& status) {
+    bool killed = false;
     for (;;) {
-        if (g_quit) {
-            g_quit = 0;
+        if (g_quit && !killed) {
+            killed = true;
             kill_process_tree(pid);
         }
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) return true;
         if (done < 0 && errno != EINTR) return false;
         struct timespec pause {
-            0, 20 * 1000 * 1000
+            0, 5 * 1000 * 1000
         };
         nanosleep(&pause, nullptr);
     }
@@ -125,41 +109,52 @@ bool wait_for(pid_t pid, int& status) {
 
 } // namespace
 
-uint16_t dos_exec(const char* command, const char* program) {
-    dos_enter();
-    Command c;
-    std::string line;
-    if (program) {
-        std::string host;
-        if (host_program_file(program, host) != DosError::None) return kNoExitCode;
-        line = shell_quoted(host);
+bool host_quit_seen() {
+    return g_quit != 0;
+}
+
+void host_quit_watch(bool on) {
+    if (on) {
+        if (g_watching++ > 0) return;
+        struct sigaction quit {};
+        quit.sa_handler = on_quit; // no restart: the wait must see it
+        g_quit = 0;
+        sigaction(SIGQUIT, &quit, &g_old_quit);
+    } else if (g_watching > 0 && --g_watching == 0) {
+        sigaction(SIGQUIT, &g_old_quit, nullptr);
+        g_quit = 0;
     }
-    line += command ? command : "";
-    bool interactive = !command && !program;
-    if (!prepare_place(c) || !prepare_interpreter(line, interactive, c)) return kNoExitCode;
-    std::vector<char*> argv = pointers(c.args), envp = pointers(c.env);
+}
+
+uint16_t host_start(const HostStart& start) {
+    Place c;
+    if (!prepare_place(c)) return kNoExitCode;
+    std::vector<std::string> args = start.args;
+    std::vector<char*> argv = pointers(args), envp = pointers(c.env);
     // A failed start reaches the installer through this pipe; a started program closes it unseen.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return kNoExitCode;
     std::fflush(stdout);
     std::fflush(stderr);
+    host_quit_watch(true);
     frontend_suspend();
     // Ctrl-C at the terminal is the child's; the installer waits for it, as DOS did.
     struct sigaction ignore {
-    }, quit{}, old_int{}, old_quit{};
+    }, old_int{};
     ignore.sa_handler = SIG_IGN;
-    quit.sa_handler = on_quit; // no restart: the wait must see it
-    g_quit = 0;
     sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &quit, &old_quit);
     pid_t pid = fork();
     if (pid == 0) {
         sigaction(SIGINT, &old_int, nullptr);
         signal(SIGQUIT, SIG_DFL);
         close(report[0]);
         int error = ENOTDIR;
-        if (chdir(c.dir.c_str()) == 0) {
-            execvpe(argv[0], argv.data(), envp.data());
+        bool placed = (start.input < 0 || dup2(start.input, 0) == 0) &&
+                      (start.output < 0 || dup2(start.output, 1) == 1);
+        if (!placed)
+            error = errno;
+        else if (chdir(c.dir.c_str()) == 0) {
+            execve(start.file.c_str(), argv.data(), envp.data());
             error = errno;
         }
         ssize_t ignored = write(report[1], &error, sizeof error);
@@ -178,8 +173,9 @@ uint16_t dos_exec(const char* command, const char* program) {
     }
     close(report[0]);
     sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
     frontend_resume();
+    host_quit_watch(false);
+    if (!started) dos_fail(exec_error(error));
     if (!started || !waited) return kNoExitCode;
     // A child ended by a signal or the quit key ended as one broken off by Ctrl-C does on DOS.
     dos_state().return_code = WIFEXITED(status) ? static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF) : 0x0100;
@@ -190,12 +186,15 @@ uint16_t dos_exec(const char* command, const char* program) {
 DosError dos_exec_program(const char* program, const char* name, const char* arguments) {
     dos_enter();
     std::string host;
-    DosError e = host_program_file(program, host);
+    ProgramKind kind = ProgramKind::Host;
+    DosError e = program_file(program ? program : "", kind, host);
     if (e != DosError::None) return e;
-    Command c;
+    if (kind == ProgramKind::Batch) shell_replace_with_batch(program, name, arguments ? arguments : "");
+    if (kind != ProgramKind::Host) return dos_fail(DosError::InvalidFormat);
+    Place c;
     if (!prepare_place(c)) return dos_fail(DosError::PathNotFound);
-    c.args = {name ? name : "", arguments ? arguments : ""};
-    std::vector<char*> argv = pointers(c.args), envp = pointers(c.env);
+    std::vector<std::string> args = {name ? name : "", arguments ? arguments : ""};
+    std::vector<char*> argv = pointers(args), envp = pointers(c.env);
     std::fflush(stdout);
     std::fflush(stderr);
     // The installer goes on after a failure, in the host folder it had.

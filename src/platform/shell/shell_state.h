@@ -1,0 +1,28 @@
+// The command interpreter's one state record: what COMMAND.COM keeps between the lines it runs (echo,
+// ERRORLEVEL, the batch files in progress, where the current command's input and output go).
+// Internal to the interpreter.
+#pragma once
+
+#include "platform/dos/dos.h"
+#include "platform/shell/batch_file.h"
+#include "platform/shell/shell.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Shell {
+    bool echo = true;
+    uint16_t errorlevel = 0;          // the last program's exit code, for IF ERRORLEVEL
+    uint16_t last_code = kNoExitCode; // what the caller gets: the code of the last program that ended
+    std::vector<BatchFile> batches;   // innermost last; CALL adds one, a plain batch name replaces it
+    bool exit = false;                // EXIT, or a break-out: no more lines
+    bool abort = false;               // Abort at a critical error: the batch files end
+    bool host_console = false;        // console output goes to the host's own output (after the installer)
+    DosHandle in = 0, out = 1;        // the current command's standard input and output
+};
+
+// The terminal's quit key (Ctrl-\) came: everything the interpreter runs ends at once.
+bool shell_quit_pending();
+// A break (Ctrl-C, Ctrl-Break) came since the last look; forgets it.
+bool shell_take_break();
