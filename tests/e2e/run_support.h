@@ -48,13 +48,15 @@ inline tooltest::Result join_script(tooltest::Scratch& s, const std::string& scr
 }
 
 // Runs exe in the scratch folder on the PC of pc.toml there, keys from keys.txt, the screens logged to
-// screen.log, output to out.txt and err.txt; the exit status, -1 when it did not exit.
-inline int run_joined(tooltest::Scratch& s, const std::string& exe, const std::string& keys) {
+// screen.log, output to out.txt and err.txt, with further settings ("PAKVERO_ANSWERS=a.toml"); the exit
+// status, -1 when it did not exit.
+inline int run_joined(tooltest::Scratch& s, const std::string& exe, const std::string& keys,
+                      const std::string& settings = "") {
     tooltest::write_text(s.path("keys.txt"), keys);
     std::string command = "cd '" + s.dir +
                           "' && env -u PAKVERO_DRIVES PAKVERO_MACHINE=pc.toml PAKVERO_KEYS=@keys.txt "
-                          "PAKVERO_SCREEN=screen.log ./" +
-                          exe + " >out.txt 2>err.txt </dev/null";
+                          "PAKVERO_SCREEN=screen.log " +
+                          settings + " ./" + exe + " >out.txt 2>err.txt </dev/null";
     int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }

@@ -1,5 +1,6 @@
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,27 @@ TEST_F(DosSystemTest, EnvironmentAddReplaceRemoveInOrder) {
     EXPECT_EQ(dos_env_count(), 2u);
     EXPECT_EQ(dos_putenv("=X"), -1);
     EXPECT_EQ(dos_putenv("NOEQUALS"), -1);
+}
+
+TEST_F(DosSystemTest, ClockFromTheProfileStandsStill) {
+    TempDir c;
+    std::string error;
+    ASSERT_TRUE(machine_load_from_text(
+        ("[dos]\nclock = \"1995-06-15 13:05:09\"\n[drives.C]\npath = \"" + c.path + "\"\n").c_str(),
+        "clock.toml", error))
+        << error;
+    DosDateTime t = dos_get_date_time();
+    EXPECT_EQ(t.year, 1995);
+    EXPECT_EQ(t.month, 6);
+    EXPECT_EQ(t.day, 15);
+    EXPECT_EQ(t.weekday, 4); // a Thursday
+    EXPECT_EQ(t.hour, 13);
+    EXPECT_EQ(t.minute, 5);
+    EXPECT_EQ(t.second, 9);
+    EXPECT_FALSE(machine_load_from_text("[dos]\nclock = \"1995-13-01 00:00:00\"\n", "bad.toml", error));
+    EXPECT_EQ(error.rfind("machine profile bad.toml:2: key dos.clock: expected a time", 0), 0u) << error;
+    machine_reset();
+    EXPECT_GE(dos_get_date_time().year, 2024);
 }
 
 } // namespace

@@ -137,12 +137,12 @@ void cmd_dir(Shell& shell, const std::string& tail) {
     }
     std::string pattern = dir_pattern(typed);
     char full[128] = {};
-    if (dos_truename(pattern.c_str(), full) != DosError::None) {
+    std::string place = dir_part(pattern) + ".";
+    if (dos_truename(place.c_str(), full) != DosError::None) {
         shell_message(shell, "Invalid directory\n");
         return;
     }
-    std::string directory = dir_part(full);
-    if (directory.size() > 3) directory.pop_back(); // "C:\DIR", but "C:\"
+    std::string directory = full;
     if (!bare) {
         print_volume(shell, drive);
         shell_print(shell, " Directory of " + directory + "\n\n");

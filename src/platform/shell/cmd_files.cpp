@@ -132,13 +132,12 @@ bool parse_copy(const std::string& tail, CopyPlan& plan) {
         if (s == "/A") plan.ascii = true;
     }
     bool want_source = true;
-    std::vector<std::string> names;
     for (const std::string& w : words) {
         if (w == "+") {
             want_source = true;
             continue;
         }
-        if (want_source || names.empty()) {
+        if (want_source) {
             plan.sources.push_back(w);
             want_source = false;
         } else {

@@ -80,8 +80,7 @@ bool read_part(const std::string& text, CommandPart& part, std::string& error) {
     while (start < rest.size() && (is_blank(rest[start]) || rest[start] == ',' || rest[start] == ';' ||
                                    rest[start] == '=')) // DOS skips these before a command
         ++start;
-    rest = rest.substr(start);
-    while (!rest.empty() && is_blank(rest.back())) rest.pop_back();
+    rest = rest.substr(start); // trailing blanks stay: ECHO writes them, a program's tail holds them
     size_t end = command_name_end(rest);
     part.name = rest.substr(0, end);
     part.tail = rest.substr(end);

@@ -80,9 +80,11 @@ void dispatch(Shell& shell, const std::string& name, const std::string& tail) {
     shell_run_external(shell, name, tail, false);
 }
 
-// One command of a line with its input and output in place.
+// One command of a line with its input and output in place. What it does not redirect it shares with
+// the command that runs it (IF, FOR, a second interpreter).
 void run_part(Shell& shell, const CommandPart& part) {
-    DosHandle in = 0, out = 1;
+    const DosHandle outer_in = shell.in, outer_out = shell.out;
+    DosHandle in = outer_in, out = outer_out;
     if (!part.input.empty() && !is_console(part.input) &&
         dos_open(part.input.c_str(), kOpenRead, in) != DosError::None) {
         shell_message(shell, "File not found\n");
@@ -91,7 +93,7 @@ void run_part(Shell& shell, const CommandPart& part) {
     if (!part.output.empty() && !is_console(part.output)) {
         DosError e = open_output(part.output, part.append, out);
         if (e != DosError::None) {
-            if (in != 0) dos_close(in);
+            if (in != outer_in) dos_close(in);
             shell_message(shell, e == DosError::FailedCritical ? "" : "File creation error\n");
             return;
         }
@@ -99,10 +101,10 @@ void run_part(Shell& shell, const CommandPart& part) {
     shell.in = in;
     shell.out = out;
     dispatch(shell, part.name, part.tail);
-    shell.in = 0;
-    shell.out = 1;
-    if (in != 0) dos_close(in);
-    if (out != 1) dos_close(out);
+    shell.in = outer_in;
+    shell.out = outer_out;
+    if (in != outer_in) dos_close(in);
+    if (out != outer_out) dos_close(out);
 }
 
 void run_parsed(Shell& shell, const CommandLine& line) {
