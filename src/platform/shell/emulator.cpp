@@ -63,6 +63,17 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
+const char* const kEmulatorLog = "emulator.log";
+
+// The last line the emulator wrote that says something: why it ended, when it failed.
+std::string last_line(const std::string& log) {
+    size_t end = log.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos) return "";
+    size_t start = log.find_last_of("\r\n", end);
+    return log.substr(start == std::string::npos ? 0 : start + 1,
+                      end + 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
 // The host environment, headless when there is no display to show the emulator's window in.
 std::vector<std::string> host_environment() {
     std::vector<std::string> env;
@@ -121,7 +132,7 @@ bool run_emulator(const std::string& dir, const std::string& conf, bool give_ter
     args.push_back(conf);
     std::vector<std::string> env = host_environment();
     std::vector<char*> argv = pointers(args), envp = pointers(env);
-    std::string log = dir + "/emulator.log";
+    std::string log = dir + "/" + kEmulatorLog;
     // A failed start reaches the installer through this pipe; a started emulator closes it unseen.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
@@ -242,6 +253,8 @@ EmulatorResult emulator_run(const EmulatorRequest& request) {
     result.exit_code = emulator_exit_code(read_file(dir.path + "/" + kEmulatorCode));
     if (result.exit_code < 0) {
         result.message = "The emulator ended without the DOS program's exit code";
+        std::string last = last_line(read_file(dir.path + "/" + kEmulatorLog));
+        if (!last.empty()) result.message += " (it said: " + last + ")";
         return result;
     }
     result.started = true;
