@@ -3,6 +3,7 @@
 #include "files/file_ops.h"
 #include "platform/bios/video.h"
 #include "platform/front/frontend.h"
+#include "platform/shell/emulator.h"
 #include "platform/shell/host_start.h"
 #include "platform/shell/program_search.h"
 #include "runtime/alloc.h"
@@ -33,6 +34,7 @@ namespace {
 
 void replace_through_dos(const char* program, const char* name, const char* arguments) {
     frontend_suspend();
+    emulator_take_message(); // only this program's reason is shown
     dos_exec_program(program, name, arguments);
     frontend_resume();
 }
@@ -104,6 +106,11 @@ void execute(DosHandle handle, Project& project) {
         exec_replace(file.c_str(), program.c_str(), arguments.c_str());
     }
     // Still here: the program could not be started.
+    std::string why = emulator_take_message();
+    if (!why.empty()) {
+        write_text(why.c_str());
+        write_text("\n");
+    }
     if (const char* text = last_error_text(nullptr)) {
         write_text(text);
         write_text("\n");

@@ -3,15 +3,12 @@
 #include "platform/shell/emulator.h"
 
 #include "platform/dos/dos_state.h"
-#include "platform/shell/host_tree.h"
 #include "platform/drives/drive.h"
-#include "platform/drives/write_behind.h"
-#include "platform/front/frontend.h"
 #include "platform/machine/machine.h"
 #include "platform/shell/emulator_conf.h"
+#include "platform/shell/host_start.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,17 +16,16 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
 
+// Two lines, each within the screen's width.
 const char* const kNotConfigured =
-    "This is a DOS program: running it needs a DOS emulator, named in the machine profile's [emulator] "
-    "section (program = \"dosbox\")";
+    "This is a DOS program, and no emulator is configured to run it:\n"
+    "name one in the machine profile, for example [emulator] program = \"dosbox\"";
 
 // The drives the emulator mounts: every drive of the map with a disk in it, on its host folder.
 std::vector<EmulatorMount> drive_mounts(char& scratch) {
@@ -86,110 +82,54 @@ std::vector<std::string> host_environment() {
     return env;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (std::string& t : texts) out.push_back(t.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-volatile std::sig_atomic_t g_quit = 0;
-
-void on_quit(int) {
-    g_quit = 1;
-}
-
-enum class Ended { Exited, Quit, Lost };
-
-// Waits for the emulator; the quit key meanwhile ends it and what it started. Polled, so that a quit
-// that comes between two looks is seen at the next one.
-Ended wait_for(pid_t pid) {
-    bool quit = false;
-    for (;;) {
-        if (g_quit) {
-            g_quit = 0;
-            quit = true;
-            kill_process_tree(pid);
-        }
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return quit ? Ended::Quit : Ended::Exited;
-        if (done < 0 && errno != EINTR) return Ended::Lost;
-        struct timespec pause {
-            0, 20 * 1000 * 1000
-        };
-        nanosleep(&pause, nullptr);
+// Whether the emulator's program can be started: a path to a file the host may run, or a name found
+// so on the host's PATH.
+bool runnable(const std::string& program) {
+    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+        start = end + 1;
     }
+    return false;
 }
 
 // Starts the emulator in the scratch folder, its output kept in a log there, and waits for it. False
-// with the message when it could not be started or did not end by itself.
-bool run_emulator(const std::string& dir, const std::string& conf, bool give_terminal, std::string& message) {
+// with the message when it could not be started or was ended by the quit key.
+bool run_emulator(const std::string& dir, const std::string& conf, bool terminal_given,
+                  std::string& message) {
     const EmulatorProfile& e = machine().emulator;
-    std::vector<std::string> args = {e.program};
-    args.insert(args.end(), e.args.begin(), e.args.end());
-    args.push_back("-conf");
-    args.push_back(conf);
-    std::vector<std::string> env = host_environment();
-    std::vector<char*> argv = pointers(args), envp = pointers(env);
-    std::string log = dir + "/" + kEmulatorLog;
-    // A failed start reaches the installer through this pipe; a started emulator closes it unseen.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        message = "The emulator could not be started: " + std::string(std::strerror(errno));
+    if (!runnable(e.program)) {
+        message = "The emulator \"" + e.program + "\" cannot be started: " +
+                  (e.program.find('/') != std::string::npos ? "no program there" : "not found on PATH");
         return false;
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (give_terminal) frontend_suspend();
-    struct sigaction ignore {
-    }, quit{}, old_int{}, old_quit{};
-    ignore.sa_handler = SIG_IGN;
-    quit.sa_handler = on_quit; // no restart: the wait must see it
-    g_quit = 0;
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &quit, &old_quit);
-    pid_t pid = fork();
-    if (pid == 0) {
-        sigaction(SIGINT, &old_int, nullptr);
-        signal(SIGQUIT, SIG_DFL);
-        close(report[0]);
-        int error = 0;
-        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (out < 0 || dup2(out, 1) != 1 || dup2(out, 2) != 2 || chdir(dir.c_str()) != 0) {
-            error = errno;
-        } else {
-            execvpe(argv[0], argv.data(), envp.data());
-            error = errno;
-        }
-        ssize_t ignored = write(report[1], &error, sizeof error);
-        (void)ignored;
-        _exit(127);
-    }
-    int error = pid < 0 ? errno : 0;
-    close(report[1]);
-    bool started = false;
-    Ended ended = Ended::Lost;
-    if (pid > 0) {
-        ssize_t got = 0;
-        do got = read(report[0], &error, sizeof error);
-        while (got < 0 && errno == EINTR);
-        started = got == 0;
-        ended = wait_for(pid);
-    }
-    close(report[0]);
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    if (give_terminal) frontend_resume();
-    if (!started) {
-        message = "The emulator \"" + e.program + "\" could not be started: " + std::strerror(error);
-        return false;
-    }
-    if (ended == Ended::Quit) {
+    HostStart start;
+    start.file = e.program;
+    start.args = {e.program};
+    start.args.insert(start.args.end(), e.args.begin(), e.args.end());
+    start.args.push_back("-conf");
+    start.args.push_back(conf);
+    start.dir = dir;
+    start.env = host_environment();
+    start.terminal_given = terminal_given;
+    int log = open((dir + "/" + kEmulatorLog).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    start.output = start.errors = log;
+    // Watched here too, so that the quit key is still known once the start has ended.
+    host_quit_watch(true);
+    host_start(start);
+    bool quit = host_quit_seen();
+    host_quit_watch(false);
+    if (log >= 0) close(log);
+    if (quit) {
         message = "The DOS program was ended by the break key";
         return false;
     }
-    return ended == Ended::Exited;
+    return true;
 }
 
 // The scratch folder, removed with everything in it when the run is over.
@@ -208,13 +148,10 @@ struct ScratchDir {
     ScratchDir& operator=(const ScratchDir&) = delete;
 };
 
-} // namespace
+// Only the last run's: a caller that shows it takes it.
+std::string g_message;
 
-bool emulator_configured() {
-    return !machine().emulator.program.empty();
-}
-
-EmulatorResult emulator_run(const EmulatorRequest& request) {
+EmulatorResult run(const EmulatorRequest& request) {
     EmulatorResult result;
     if (!emulator_configured()) {
         result.message = kNotConfigured;
@@ -247,9 +184,7 @@ EmulatorResult emulator_run(const EmulatorRequest& request) {
         result.message = "The emulator's files could not be written in " + dir.path;
         return result;
     }
-    uint8_t refused = 0;
-    write_behind_settle(refused); // the emulator sees every file written so far
-    if (!run_emulator(dir.path, conf, !request.terminal_given, result.message)) return result;
+    if (!run_emulator(dir.path, conf, request.terminal_given, result.message)) return result;
     result.exit_code = emulator_exit_code(read_file(dir.path + "/" + kEmulatorCode));
     if (result.exit_code < 0) {
         result.message = "The emulator ended without the DOS program's exit code";
@@ -259,4 +194,34 @@ EmulatorResult emulator_run(const EmulatorRequest& request) {
     }
     result.started = true;
     return result;
+}
+
+} // namespace
+
+bool emulator_configured() {
+    return !machine().emulator.program.empty();
+}
+
+EmulatorRequest emulator_request(const std::string& program, const std::string& tail) {
+    EmulatorRequest request;
+    request.program = program;
+    request.tail = tail;
+    for (size_t i = 0; i < dos_env_count(); ++i) request.environment.push_back(dos_env_entry(i));
+    request.drive = static_cast<char>('A' + dos_get_drive());
+    char cwd[64] = {};
+    dos_getcwd(0, cwd);
+    request.directory = std::string("\\") + cwd;
+    return request;
+}
+
+EmulatorResult emulator_run(const EmulatorRequest& request) {
+    EmulatorResult result = run(request);
+    g_message = result.started ? "" : result.message;
+    return result;
+}
+
+std::string emulator_take_message() {
+    std::string message;
+    message.swap(g_message);
+    return message;
 }

@@ -23,7 +23,15 @@ struct EmulatorResult {
 // Whether the profile names an emulator.
 bool emulator_configured();
 
+// The request for the program at a full DOS path with its tail, from DOS as it stands: the
+// environment with every change, the current drive and its directory.
+EmulatorRequest emulator_request(const std::string& program, const std::string& tail);
+
 // Runs the program in the emulator, every drive of the drive map mounted under its own letter, and
 // waits for it. The terminal is handed over and taken back unless the request says it is given
 // already; the terminal's quit key (Ctrl-\) ends the emulator and all it started.
 EmulatorResult emulator_run(const EmulatorRequest& request);
+
+// The message of the last run that did not start or end, once ("" when there is none): for a caller
+// that shows it after the DOS error of a failed start.
+std::string emulator_take_message();

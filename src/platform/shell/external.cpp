@@ -64,16 +64,7 @@ void run_host(Shell& shell, const std::string& path, const std::string& host, co
 }
 
 void run_dos(Shell& shell, const std::string& path, const std::string& tail) {
-    EmulatorRequest request;
-    request.program = path;
-    request.tail = tail;
-    for (size_t i = 0; i < dos_env_count(); ++i) request.environment.push_back(dos_env_entry(i));
-    uint8_t drive = dos_get_drive();
-    request.drive = static_cast<char>('A' + drive);
-    char cwd[64] = {};
-    dos_getcwd(0, cwd);
-    request.directory = std::string("\\") + cwd;
-    EmulatorResult result = emulator_run(request);
+    EmulatorResult result = emulator_run(emulator_request(path, tail));
     if (!result.started) {
         shell_message(shell, result.message + "\n");
         return;

@@ -3,9 +3,11 @@
 #include "platform/shell/host_start.h"
 
 #include "platform/dos/dos_state.h"
+#include "platform/dos/process.h"
 #include "platform/drives/drive.h"
 #include "platform/drives/write_behind.h"
 #include "platform/front/frontend.h"
+#include "platform/shell/emulator.h"
 #include "platform/shell/host_tree.h"
 #include "platform/shell/program_file.h"
 #include "platform/shell/shell.h"
@@ -128,7 +130,14 @@ void host_quit_watch(bool on) {
 
 uint16_t host_start(const HostStart& start) {
     Place c;
-    if (!prepare_place(c)) return kNoExitCode;
+    if (!start.dir.empty()) {
+        uint8_t refused = 0;
+        write_behind_settle(refused); // the helper sees every file written so far
+        c.dir = start.dir;
+        c.env = start.env;
+    } else if (!prepare_place(c)) {
+        return kNoExitCode;
+    }
     std::vector<std::string> args = start.args;
     std::vector<char*> argv = pointers(args), envp = pointers(c.env);
     // A failed start reaches the installer through this pipe; a started program closes it unseen.
@@ -137,7 +146,7 @@ uint16_t host_start(const HostStart& start) {
     std::fflush(stdout);
     std::fflush(stderr);
     host_quit_watch(true);
-    frontend_suspend();
+    if (!start.terminal_given) frontend_suspend();
     // Ctrl-C at the terminal is the child's; the installer waits for it, as DOS did.
     struct sigaction ignore {
     }, old_int{};
@@ -150,11 +159,12 @@ uint16_t host_start(const HostStart& start) {
         close(report[0]);
         int error = ENOTDIR;
         bool placed = (start.input < 0 || dup2(start.input, 0) == 0) &&
-                      (start.output < 0 || dup2(start.output, 1) == 1);
+                      (start.output < 0 || dup2(start.output, 1) == 1) &&
+                      (start.errors < 0 || dup2(start.errors, 2) == 2);
         if (!placed)
             error = errno;
         else if (chdir(c.dir.c_str()) == 0) {
-            execve(start.file.c_str(), argv.data(), envp.data());
+            execvpe(start.file.c_str(), argv.data(), envp.data());
             error = errno;
         }
         ssize_t ignored = write(report[1], &error, sizeof error);
@@ -173,7 +183,7 @@ uint16_t host_start(const HostStart& start) {
     }
     close(report[0]);
     sigaction(SIGINT, &old_int, nullptr);
-    frontend_resume();
+    if (!start.terminal_given) frontend_resume();
     host_quit_watch(false);
     if (!started) dos_fail(exec_error(error));
     if (!started || !waited) return kNoExitCode;
@@ -190,6 +200,14 @@ DosError dos_exec_program(const char* program, const char* name, const char* arg
     DosError e = program_file(program ? program : "", kind, host);
     if (e != DosError::None) return e;
     if (kind == ProgramKind::Batch) shell_replace_with_batch(program, name, arguments ? arguments : "");
+    if (kind == ProgramKind::Dos) {
+        char full[128] = {};
+        if (dos_truename(program, full) != DosError::None) return dos_fail(DosError::FileNotFound);
+        EmulatorRequest request = emulator_request(full, arguments ? arguments : "");
+        request.terminal_given = true; // the caller has, for the program that takes its place
+        EmulatorResult result = emulator_run(request);
+        if (result.started) host_exit(result.exit_code);
+    }
     if (kind != ProgramKind::Host) return dos_fail(DosError::InvalidFormat);
     Place c;
     if (!prepare_place(c)) return dos_fail(DosError::PathNotFound);

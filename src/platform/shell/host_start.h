@@ -10,9 +10,15 @@
 #include <vector>
 
 struct HostStart {
-    std::string file;              // the host file
+    std::string file;              // the host file; a name without a slash is looked for on the host's PATH
     std::vector<std::string> args; // argv, its first the program's name
     int input = -1, output = -1;   // host descriptors for standard input and output; -1: the terminal
+    int errors = -1;               // the same for standard error
+    // A helper of the virtual PC (the emulator) rather than a DOS program: it starts in this host
+    // folder with exactly this environment.
+    std::string dir;
+    std::vector<std::string> env;
+    bool terminal_given = false; // the caller has handed the terminal over already
 };
 
 // Starts the program and waits for it. The terminal is given to it meanwhile; the terminal's quit key

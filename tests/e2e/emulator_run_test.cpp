@@ -1,0 +1,260 @@
+// Real DOS programs, built with nasm at test time, run through the joined installer in DOSBox on the
+// same drives. Without dosbox or nasm the tests skip, unless PAKVERO_REQUIRE_PEERS=1 (as in CI).
+#include "../tools/tool_run.h"
+#include "e2e/run_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+using e2e::slurp;
+using e2e::snapshots;
+
+namespace fs = std::filesystem;
+
+// PROG.COM: prints a line; writes OUT.TXT with DATA.TXT (beside it in the current directory), the
+// PAKTEST variable and its own tail, "|" between them; exits with the number the tail starts with. A
+// tail that starts with H writes HUNG.TXT and never ends.
+const char* const kProgram = R"(org 100h
+    mov si, 81h
+skip:
+    lodsb
+    cmp al, ' '
+    je skip
+    cmp al, 'H'
+    je hang
+    xor bx, bx
+digit:
+    sub al, '0'
+    cmp al, 9
+    ja parsed
+    mov ah, 0
+    imul bx, bx, 10
+    add bx, ax
+    lodsb
+    jmp digit
+parsed:
+    mov [code], bl
+    mov dx, hello
+    mov ah, 9
+    int 21h
+    mov di, text
+    mov dx, data_name
+    mov ax, 3D00h
+    int 21h
+    jc no_data
+    mov bx, ax
+    mov dx, di
+    mov cx, 100
+    mov ah, 3Fh
+    int 21h
+    jc no_data
+    add di, ax
+    mov ah, 3Eh
+    int 21h
+no_data:
+    mov al, '|'
+    stosb
+    push ds
+    mov ds, [2Ch]
+    xor si, si
+entry:
+    cmp byte [si], 0
+    je env_done
+    push si
+    push di
+    mov di, var_name
+    mov cx, var_len
+    repe cmpsb
+    pop di
+    je found
+    pop si
+next:
+    lodsb
+    cmp al, 0
+    jne next
+    jmp entry
+found:
+    add sp, 2
+copy:
+    lodsb
+    cmp al, 0
+    je env_done
+    stosb
+    jmp copy
+env_done:
+    pop ds
+    mov al, '|'
+    stosb
+    mov si, 81h
+    xor cx, cx
+    mov cl, [80h]
+    rep movsb
+    mov dx, out_name
+    xor cx, cx
+    mov ah, 3Ch
+    int 21h
+    jc done
+    mov bx, ax
+    mov dx, text
+    mov cx, di
+    sub cx, text
+    mov ah, 40h
+    int 21h
+    mov ah, 3Eh
+    int 21h
+done:
+    mov al, [code]
+    mov ah, 4Ch
+    int 21h
+hang:
+    mov dx, hung_name
+    xor cx, cx
+    mov ah, 3Ch
+    int 21h
+    mov bx, ax
+    mov ah, 3Eh
+    int 21h
+forever:
+    jmp forever
+hello db 'HELLO FROM DOS', 13, 10, '$'
+data_name db 'DATA.TXT', 0
+out_name db 'OUT.TXT', 0
+hung_name db 'HUNG.TXT', 0
+var_name db 'PAKTEST='
+var_len equ $ - var_name
+code db 0
+text:
+)";
+
+bool have(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+bool peers_required() {
+    const char* v = std::getenv("PAKVERO_REQUIRE_PEERS");
+    return v && std::string(v) == "1";
+}
+
+class EmulatorRun : public ::testing::Test {
+  protected:
+    tooltest::Scratch s;
+    std::string emulator = "[emulator]\nprogram = \"dosbox\"\n";
+
+    void SetUp() override {
+        for (const char* tool : {"dosbox", "nasm"})
+            if (!have(tool)) {
+                if (peers_required()) FAIL() << tool << " is not installed";
+                GTEST_SKIP() << tool << " is not installed";
+            }
+        fs::create_directories(s.path("c/TOOLS"));
+        tooltest::write_text(s.path("PROG.ASM"), kProgram);
+        tooltest::Result built =
+            tooltest::run("nasm -f bin -o '" + s.path("c/TOOLS/PROG.COM") + "' '" + s.path("PROG.ASM") + "'");
+        ASSERT_EQ(built.status, 0) << built.output;
+        tooltest::write_text(s.path("c/DATA.TXT"), "data beside");
+    }
+    // Joins INSTALL.EXE: the script's statements after the project block, then a page that shows @RA to
+    // @RD, then the closing block; and the machine profile, with the emulator unless taken out.
+    void join(const std::string& statements, const std::string& finish = "") {
+        std::string script =
+            "@DefineProject\r\n@Name = \"Demo\"\r\n@Version = \"1.0\"\r\n@SubDir = \"\\\\DEMO\"\r\n"
+            "@OutDrive = C\r\n@EndProject\r\n"
+            "@DefineVars\r\n@Integer @RA = 99\r\n@Integer @RB = 99\r\n@Integer @RC = 99\r\n"
+            "@Integer @RD = 99\r\n@EndVars\r\n" +
+            statements + "\r\n@Display\r\nResults @RA @RB @RC @RD\r\n@Pause\r\n@EndDisplay\r\n" +
+            (finish.empty() ? ""
+                            : "@Finish\r\n" + finish + "\r\nThe block goes on.\r\n@Pause\r\n@EndFinish\r\n");
+        tooltest::Result joined = e2e::join_script(s, script, "INSTALL.EXE");
+        ASSERT_EQ(joined.status, 0) << joined.output;
+        tooltest::write_text(s.path("pc.toml"),
+                             "[dos]\nstart = \"C:\\\\\"\nenvironment = [\"COMSPEC=Z:\\\\COMMAND.COM\", "
+                             "\"PATH=C:\\\\TOOLS\"]\n[drives.C]\npath = \"c\"\n" +
+                                 emulator);
+    }
+    std::string screens() { return slurp(s.path("screen.log")); }
+    bool shown(const std::string& text) { return screens().find(text) != std::string::npos; }
+};
+
+// @Spawn, @System and a batch file meet PROG.COM: each exit code comes back as the child's (and as
+// ERRORLEVEL in the batch), the output file lands on the drive, the program sees @SetEnv's change.
+TEST_F(EmulatorRun, ExitCodesComeBackAndTheProgramSeesTheDrives) {
+    tooltest::write_text(s.path("c/RUN.BAT"), "@ECHO OFF\r\nPROG 255\r\nIF ERRORLEVEL 255 MD TOP\r\n");
+    join("@SetEnv(\"PAKTEST\", \"seen here\")\r\n@RA = @Spawn(\"C:\\\\TOOLS\\\\PROG.COM 0\")\r\n"
+         "@RB = @System(\"PROG 3 100% sure\")\r\n@RC = @Spawn(\"PROG.COM 7\")\r\n@RD = "
+         "@Spawn(\"RUN.BAT\")\r\n");
+    EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x\n"), 0) << slurp(s.path("err.txt"));
+    EXPECT_TRUE(shown("Results 0 3 7 255")) << screens();
+    EXPECT_EQ(slurp(s.path("c/OUT.TXT")), "data beside|seen here| 255");
+    EXPECT_TRUE(fs::is_directory(s.path("c/TOP")));
+}
+
+// @Execute of a real DOS program: the program takes the installer's place, its exit code the run's.
+TEST_F(EmulatorRun, ExecuteHandsTheRunToTheProgram) {
+    join("", "@Execute(\"C:\\\\TOOLS\\\\PROG.COM\", \"42 /Q\")");
+    EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x\n"), 42) << slurp(s.path("err.txt"));
+    EXPECT_EQ(slurp(s.path("c/OUT.TXT")), "data beside|| 42 /Q");
+}
+
+// No emulator, or one that is not there: -1 for @Spawn; the message, "Invalid format" and the block
+// going on for @Execute.
+TEST_F(EmulatorRun, WithoutAnEmulatorTheProgramDoesNotRun) {
+    struct Case {
+        std::string section, message;
+    } cases[] = {
+        {"", "name one in the machine profile, for example [emulator] program = \"dosbox\""},
+        {"[emulator]\nprogram = \"/nonexistent/dosbox\"\n",
+         "The emulator \"/nonexistent/dosbox\" cannot be started: no program there"},
+    };
+    for (const Case& c : cases) {
+        emulator = c.section;
+        join("@RA = @Spawn(\"PROG 3\")\r\n", "@Execute(\"C:\\\\TOOLS\\\\PROG.COM\", \"4\")");
+        EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x y z\n"), 0) << slurp(s.path("err.txt"));
+        std::vector<std::string> shots = snapshots(screens());
+        ASSERT_EQ(shots.size(), 4u) << screens();
+        EXPECT_NE(shots[0].find("Results -1 99 99 99"), std::string::npos) << shots[0];
+        for (const char* text : {c.message.c_str(), "Invalid format", "Unable to execute @Execute command"})
+            EXPECT_NE(shots[1].find(text), std::string::npos) << shots[1];
+        EXPECT_NE(shots[2].find("The block goes on."), std::string::npos) << shots[2];
+        EXPECT_FALSE(fs::exists(s.path("c/OUT.TXT")));
+    }
+}
+
+// The break-out key during a DOS program that never ends: the emulator and all it started end, the
+// program counts as not run, and the installation goes on.
+TEST_F(EmulatorRun, TheBreakKeyEndsAHungProgram) {
+    join("@RA = @Spawn(\"PROG H\")\r\n");
+    tooltest::write_text(s.path("keys.txt"), "x\n");
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(s.dir.c_str()) != 0) _exit(120);
+        unsetenv("PAKVERO_DRIVES");
+        setenv("PAKVERO_MACHINE", "pc.toml", 1);
+        setenv("PAKVERO_KEYS", "@keys.txt", 1);
+        setenv("PAKVERO_SCREEN", "screen.log", 1);
+        if (!freopen("/dev/null", "r", stdin) || !freopen("out.txt", "w", stdout) ||
+            !freopen("err.txt", "w", stderr))
+            _exit(121);
+        execl("./INSTALL.EXE", "INSTALL.EXE", static_cast<char*>(nullptr));
+        _exit(122);
+    }
+    for (int waited = 0; waited < 200 && !fs::exists(s.path("c/HUNG.TXT")); ++waited) usleep(50 * 1000);
+    ASSERT_TRUE(fs::exists(s.path("c/HUNG.TXT"))) << slurp(s.path("err.txt"));
+    usleep(200 * 1000);
+    kill(pid, SIGQUIT);
+    int status = 0;
+    for (int waited = 0; waited < 200 && waitpid(pid, &status, WNOHANG) == 0; ++waited) usleep(50 * 1000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the installer did not end after the break key";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(s.path("err.txt"));
+    EXPECT_TRUE(shown("Results -1 99 99 99")) << screens();
+}
+
+} // namespace
