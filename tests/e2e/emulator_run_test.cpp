@@ -2,6 +2,7 @@
 // same drives. Without dosbox or nasm the tests skip, unless PAKVERO_REQUIRE_PEERS=1 (as in CI).
 #include "../tools/tool_run.h"
 #include "e2e/run_support.h"
+#include "platform/fat_peers.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ class EmulatorRun : public ::testing::Test {
     }
     // Joins INSTALL.EXE: the script's statements after the project block, then a page that shows @RA to
     // @RD, then the closing block; and the machine profile, with the emulator unless taken out.
-    void join(const std::string& statements, const std::string& finish = "") {
+    void join(const std::string& statements, const std::string& finish = "", const std::string& drives = "") {
         std::string script =
             "@DefineProject\r\n@Name = \"Demo\"\r\n@Version = \"1.0\"\r\n@SubDir = \"\\\\DEMO\"\r\n"
             "@OutDrive = C\r\n@EndProject\r\n"
@@ -174,7 +175,7 @@ class EmulatorRun : public ::testing::Test {
         tooltest::write_text(s.path("pc.toml"),
                              "[dos]\nstart = \"C:\\\\\"\nenvironment = [\"COMSPEC=Z:\\\\COMMAND.COM\", "
                              "\"PATH=C:\\\\TOOLS\"]\n[drives.C]\npath = \"c\"\n" +
-                                 emulator);
+                                 drives + emulator);
     }
     std::string screens() { return slurp(s.path("screen.log")); }
     bool shown(const std::string& text) { return screens().find(text) != std::string::npos; }
@@ -222,6 +223,24 @@ TEST_F(EmulatorRun, WithoutAnEmulatorTheProgramDoesNotRun) {
         EXPECT_NE(shots[2].find("The block goes on."), std::string::npos) << shots[2];
         EXPECT_FALSE(fs::exists(s.path("c/OUT.TXT")));
     }
+}
+
+// A drive on a floppy image is mounted as that image: the program reads and writes there, and what it
+// wrote is what the installer reads and writes next, on a volume fsck.fat still finds sound.
+TEST_F(EmulatorRun, ADiskImageDriveIsMountedAsTheImage) {
+    REQUIRE_FAT_PEERS();
+    const std::string image = s.path("setup.img");
+    ASSERT_EQ(fatpeer::make_floppy(image, 1440).status, 0);
+    tooltest::write_text(s.path("DATA.TXT"), "on the image");
+    ASSERT_EQ(fatpeer::mtools("mcopy " + fatpeer::sq(s.path("DATA.TXT")) + " ::DATA.TXT", image).status, 0);
+    tooltest::write_text(s.path("c/GO.BAT"), "@ECHO OFF\r\nA:\r\nPROG 5\r\nCOPY OUT.TXT COPY.TXT\r\nC:\r\n");
+    join("@RA = @Spawn(\"GO.BAT\")\r\n", "", "[drives.A]\nimage = \"setup.img\"\nkind = \"removable\"\n");
+    EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x\n"), 0) << slurp(s.path("err.txt"));
+    EXPECT_TRUE(shown("Results 5 99 99 99")) << screens();
+    EXPECT_EQ(fatpeer::mread(image, "OUT.TXT"), "on the image|| 5");
+    EXPECT_EQ(fatpeer::mread(image, "COPY.TXT"), "on the image|| 5");
+    tooltest::Result checked = fatpeer::fsck(image);
+    EXPECT_EQ(checked.status, 0) << checked.output;
 }
 
 // The break-out key during a DOS program that never ends: the emulator and all it started end, the

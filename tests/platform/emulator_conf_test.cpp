@@ -32,8 +32,9 @@ TEST(EmulatorFiles, WhatTheEmulatorWouldReadOtherwiseIsRefused) {
     for (const Case& c : cases) {
         EmulatorFiles files;
         std::string message;
-        EXPECT_FALSE(emulator_files(request(c.environment, c.tail), {{'C', c.host_dir, DriveKind::Fixed}},
-                                    'Y', "/tmp/scratch", files, message))
+        EXPECT_FALSE(emulator_files(request(c.environment, c.tail),
+                                    {{'C', c.host_dir, DriveKind::Fixed, "", 0}}, 'Y', "/tmp/scratch", files,
+                                    message))
             << c.tail;
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
@@ -43,14 +44,19 @@ TEST(EmulatorFiles, MountsRunsAndBringsTheCodeOut) {
     EmulatorFiles files;
     std::string message;
     ASSERT_TRUE(emulator_files(request({"COMSPEC=C:\\COMMAND.COM", "TEMP=C:\\TMP"}, "/Q 100%"),
-                               {{'A', "/dos/a", DriveKind::Removable},
-                                {'C', "/dos/my c", DriveKind::Fixed},
-                                {'D', "/media/cd", DriveKind::CdRom}},
+                               {{'A', "", DriveKind::Removable, "/img/setup.img", 0},
+                                {'B', "/dos/b", DriveKind::Removable, "", 0},
+                                {'C', "/dos/my c", DriveKind::Fixed, "", 0},
+                                {'D', "/media/cd", DriveKind::CdRom, "", 0},
+                                {'E', "", DriveKind::Fixed, "/img/hd.img", emulator_cylinders(20 << 20)}},
                                'Y', "/tmp/scratch", files, message))
         << message;
+    // A hard-disk image's geometry covers it whole: 20 MB is 40.6 cylinders of 63 sectors and 16 heads.
     EXPECT_EQ(files.conf,
-              "[autoexec]\n@ECHO OFF\nMOUNT A \"/dos/a\" -t floppy\nMOUNT C \"/dos/my c\"\n"
-              "MOUNT D \"/media/cd\" -t cdrom\nMOUNT Y \"/tmp/scratch\"\nCALL Y:\\RUN.BAT\nEXIT\n");
+              "[autoexec]\n@ECHO OFF\nIMGMOUNT A \"/img/setup.img\" -t floppy\n"
+              "MOUNT B \"/dos/b\" -t floppy\nMOUNT C \"/dos/my c\"\nMOUNT D \"/media/cd\" -t cdrom\n"
+              "IMGMOUNT E \"/img/hd.img\" -size 512,63,16,41 -t hdd -fs fat\n"
+              "MOUNT Y \"/tmp/scratch\"\nCALL Y:\\RUN.BAT\nEXIT\n");
     // The emulator's own COMSPEC stays; the variables it sets itself go when the DOS one lacks them.
     EXPECT_EQ(
         files.batch.rfind("@ECHO OFF\r\nSET BLASTER=\r\nSET TEMP=C:\\TMP\r\nSET PATH=\r\nC:\r\n"

@@ -382,9 +382,9 @@ TEST_F(ImageDriveTest, ProgramsOnTheImageAreRefusedWithTheReason) {
     EXPECT_EQ(shell_command(dos_program_path()), kNoExitCode);
     EXPECT_EQ(image_program_notes(),
               "C:\\GO.EXE was not started: programs on the disk image " + image +
-                  " can run only in a DOS emulator, which is not set up for images yet.\n"
+                  " run only as real DOS programs, in the emulator of the [emulator] section.\n"
                   "No command runs in C:\\: programs on the disk image " +
-                  image + " can run only in a DOS emulator, which is not set up for images yet.\n");
+                  image + " run only as real DOS programs, in the emulator of the [emulator] section.\n");
 }
 
 // A small installation on the image, with the N-th image write failing and every one after it, for

@@ -7,10 +7,10 @@
 #include "platform/dos/dos_name.h"
 #include "platform/dos/handle_table.h"
 #include "platform/dos/search_table.h"
+#include "platform/drives/fat_image.h"
 #include "platform/drives/host_attr.h"
 #include "platform/drives/local_drive.h"
 #include "platform/machine/machine.h"
-#include "platform/drives/fat_image.h"
 #include "platform/shell/system_drive.h"
 
 #include <climits>
@@ -156,6 +156,15 @@ bool dos_start_directory_exists() {
     if (!d) return false;
     const std::string& dir = s.cwd[s.current_drive];
     return dir == "\\" || d->is_dir(dir);
+}
+
+void drive_reread_image(uint8_t index) {
+    DosState& s = dos_state();
+    if (index >= 26 || !s.drives[index] || s.drives[index]->profile().image_file.empty()) return;
+    DriveProfile profile = s.drives[index]->profile();
+    profile.no_disk = machine().drives[index].no_disk; // an image unusable before may be sound again
+    s.drives[index].reset(); // its lock goes with it, before the image is opened again
+    s.drives[index] = std::make_unique<ImageDrive>(profile);
 }
 
 Drive* drive_get(uint8_t index) {

@@ -11,6 +11,10 @@ class Drive;
 // finds the program's own file.
 void drive_table_boot(DosState& state);
 
+// A drive on a disk image read afresh from its file, after another program (the emulator) has written
+// the image: nothing the drive had read of it before is trusted. No file may be open on the drive.
+void drive_reread_image(uint8_t index);
+
 // The drive with index 0-25 (0 = A:), or null when absent.
 Drive* drive_get(uint8_t index);
 

@@ -93,6 +93,10 @@ ImageDrive::ImageDrive(const DriveProfile& profile) : Drive(profile), disk_(std:
 
 ImageDrive::~ImageDrive() = default;
 
+uint64_t ImageDrive::volume_start() const {
+    return disk_->volume.layout().base;
+}
+
 bool image_drive_check(const std::string& file, int partition, std::string& problem) {
     FatVolume volume;
     return volume.mount(file, partition, false, problem);

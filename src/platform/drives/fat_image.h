@@ -17,6 +17,8 @@ class ImageDrive final : public Drive {
     // The image is mounted and locked; otherwise problem says why not.
     bool usable() const { return usable_; }
     const std::string& problem() const { return problem_; }
+    // The volume's first byte in the image: 0 for a floppy image, the partition's start otherwise.
+    uint64_t volume_start() const;
 
     DosError find(const std::string& path, DriveEntry& entry) override;
     DosError list(const std::string& dir, std::vector<DriveEntry>& entries) override;

@@ -1,13 +1,18 @@
 // The emulator hand-off: a scratch folder with the run's files, the emulator started on them with the
-// drive map mounted, its end awaited, the program's exit code read back, the folder removed.
+// drive map mounted (folders and disk images), its end awaited, the program's exit code read back, the folder
+// removed.
 #include "platform/shell/emulator.h"
 
 #include "platform/dos/dos_state.h"
+#include "platform/dos/drive_table.h"
+#include "platform/dos/handle_table.h"
 #include "platform/drives/drive.h"
+#include "platform/drives/fat_image.h"
 #include "platform/machine/machine.h"
 #include "platform/shell/emulator_conf.h"
 #include "platform/shell/host_start.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,21 +32,56 @@ const char* const kNotConfigured =
     "This is a DOS program, and no emulator is configured to run it:\n"
     "name one in the machine profile, for example [emulator] program = \"dosbox\"";
 
-// The drives the emulator mounts: every drive of the map with a disk in it, on its host folder.
-std::vector<EmulatorMount> drive_mounts(char& scratch) {
+// Why a drive on a disk image cannot be mounted in the emulator, "" when it can: a floppy image
+// whole, or a hard-disk image whose first partition is the drive's (the one the emulator takes). A
+// file open on the drive would not see what the emulator writes there.
+std::string image_mount(uint8_t index, ImageDrive& drive, EmulatorMount& m) {
+    for (const auto& file : dos_state().handles)
+        if (file && file->device == DeviceKind::None && file->drive == index)
+            return "files are open on its disk image";
+    const std::string& image = drive.profile().image_file;
+    std::error_code error;
+    uint64_t size = std::filesystem::file_size(image, error);
+    if (error) return error.message();
+    uint64_t start = drive.volume_start();
+    if (start == 0) {
+        if (size > 2949120) return "the emulator takes a disk image without partitions only up to 2.88 MB";
+    } else {
+        unsigned char entry[16] = {};
+        std::ifstream in(image, std::ios::binary);
+        in.seekg(446);
+        in.read(reinterpret_cast<char*>(entry), sizeof entry);
+        uint64_t first = entry[8] | entry[9] << 8 | entry[10] << 16 | static_cast<uint64_t>(entry[11]) << 24;
+        if (!in || first * 512 != start)
+            return "the emulator mounts only the first partition of a disk image";
+        m.cylinders = emulator_cylinders(size);
+    }
+    m.image = image;
+    return "";
+}
+
+// The drives the emulator mounts: every drive of the map with a disk in it, on its host folder or its
+// disk image; why each other drive cannot be mounted.
+std::vector<EmulatorMount> drive_mounts(char& scratch, std::array<std::string, 26>& refused) {
     std::vector<EmulatorMount> mounts;
     DosState& s = dos_state();
     scratch = 0;
-    for (int i = 0; i < 26; ++i) {
-        Drive* drive = s.drives[static_cast<size_t>(i)].get();
+    for (uint8_t i = 0; i < 26; ++i) {
+        Drive* drive = s.drives[i].get();
         char letter = static_cast<char>('A' + i);
         if (!drive) {
             if (letter >= 'D' && letter < 'Z') scratch = letter; // the last free one below Z:
             continue;
         }
-        if (drive->profile().no_disk) continue;
-        std::string dir = drive->host_path("\\");
-        if (!dir.empty()) mounts.push_back({letter, dir, drive->profile().kind});
+        EmulatorMount m{letter, "", drive->profile().kind, "", 0};
+        if (drive->profile().no_disk) {
+            refused[i] = "it has no disk";
+        } else if (auto* image = dynamic_cast<ImageDrive*>(drive)) {
+            refused[i] = image_mount(i, *image, m);
+            if (refused[i].empty()) mounts.push_back(m);
+        } else if (!(m.host_dir = drive->host_path("\\")).empty()) {
+            mounts.push_back(m);
+        }
     }
     return mounts;
 }
@@ -158,7 +198,8 @@ EmulatorResult run(const EmulatorRequest& request) {
         return result;
     }
     char scratch = 0;
-    std::vector<EmulatorMount> mounts = drive_mounts(scratch);
+    std::array<std::string, 26> refused;
+    std::vector<EmulatorMount> mounts = drive_mounts(scratch, refused);
     if (!scratch) {
         result.message = "The emulator needs a free drive letter between D: and Y: for its scratch drive";
         return result;
@@ -168,6 +209,8 @@ EmulatorResult run(const EmulatorRequest& request) {
         for (const EmulatorMount& m : mounts) mounted = mounted || m.letter == letter;
         if (!mounted) {
             result.message = std::string("Drive ") + letter + ": cannot be mounted in the emulator";
+            if (letter >= 'A' && letter <= 'Z' && !refused[letter - 'A'].empty())
+                result.message += ": " + refused[letter - 'A'];
             return result;
         }
     }
@@ -184,7 +227,11 @@ EmulatorResult run(const EmulatorRequest& request) {
         result.message = "The emulator's files could not be written in " + dir.path;
         return result;
     }
-    if (!run_emulator(dir.path, conf, request.terminal_given, result.message)) return result;
+    bool ran = run_emulator(dir.path, conf, request.terminal_given, result.message);
+    // What the emulator wrote on an image is read afresh, not from what the drive had read before.
+    for (const EmulatorMount& m : mounts)
+        if (!m.image.empty()) drive_reread_image(static_cast<uint8_t>(m.letter - 'A'));
+    if (!ran) return result;
     result.exit_code = emulator_exit_code(read_file(dir.path + "/" + kEmulatorCode));
     if (result.exit_code < 0) {
         result.message = "The emulator ended without the DOS program's exit code";

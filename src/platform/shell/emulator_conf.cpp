@@ -26,6 +26,10 @@ bool has_any(const std::string& text, const char* chars) {
 }
 
 std::string mount_line(const EmulatorMount& m) {
+    if (!m.image.empty() && m.cylinders)
+        return std::string("IMGMOUNT ") + m.letter + " \"" + m.image + "\" -size 512,63,16," +
+               std::to_string(m.cylinders) + " -t hdd -fs fat";
+    if (!m.image.empty()) return std::string("IMGMOUNT ") + m.letter + " \"" + m.image + "\" -t floppy";
     std::string line = std::string("MOUNT ") + m.letter + " \"" + m.host_dir + "\"";
     if (m.kind == DriveKind::Removable) line += " -t floppy";
     if (m.kind == DriveKind::CdRom) line += " -t cdrom";
@@ -79,11 +83,11 @@ bool emulator_files(const EmulatorRequest& request, const std::vector<EmulatorMo
         return false;
     }
     std::vector<EmulatorMount> all = mounts;
-    all.push_back({scratch, scratch_dir, DriveKind::Fixed});
+    all.push_back({scratch, scratch_dir, DriveKind::Fixed, "", 0});
     for (const EmulatorMount& m : all)
-        if (has_control(m.host_dir) || has_any(m.host_dir, "\"%")) {
+        if (has_control(m.host_dir + m.image) || has_any(m.host_dir + m.image, "\"%")) {
             message = std::string("Drive ") + m.letter +
-                      ": cannot be mounted in the emulator: its folder name " +
+                      ": cannot be mounted in the emulator: the name of its folder or image " +
                       "holds \", % or a control character";
             return false;
         }
@@ -104,6 +108,11 @@ bool emulator_files(const EmulatorRequest& request, const std::vector<EmulatorMo
     files.batch.clear();
     for (const std::string& line : lines) files.batch += line + "\r\n";
     return true;
+}
+
+uint32_t emulator_cylinders(uint64_t image_bytes) {
+    const uint64_t cylinder = 512 * 63 * 16;
+    return static_cast<uint32_t>((image_bytes + cylinder - 1) / cylinder);
 }
 
 int emulator_exit_code(const std::string& text) {

@@ -1,6 +1,6 @@
 // What the emulator is given for one run: its configuration file, whose start-up section mounts the
-// drives and calls the run's batch file on a scratch drive; the batch file sets the environment,
-// goes to the program's drive and directory, runs it and writes its exit code beside itself.
+// drives (folders and disk images) and calls the run's batch file on a scratch drive; the batch file sets the
+// environment, goes to the program's drive and directory, runs it and writes its exit code beside itself.
 // Internal to the platform.
 #pragma once
 
@@ -14,7 +14,14 @@ struct EmulatorMount {
     char letter = 'C';
     std::string host_dir;
     DriveKind kind = DriveKind::Fixed;
+    // A drive on a disk image instead: the image file, and for a hard-disk image the cylinders of the
+    // geometry it is given (the emulator cannot work that out; 0 for a floppy image).
+    std::string image;
+    uint32_t cylinders = 0;
 };
+
+// The cylinders of 63 sectors and 16 heads that hold an image of so many bytes.
+uint32_t emulator_cylinders(uint64_t image_bytes);
 
 struct EmulatorFiles {
     std::string conf;  // the configuration file

@@ -34,7 +34,7 @@ std::string extension_of(const std::string& name) {
 
 void image_program_refused(const std::string& what, const std::string& image) {
     std::string note = what + ": programs on the disk image " + image +
-                       " can run only in a DOS emulator, which is not set up for images yet.\n";
+                       " run only as real DOS programs, in the emulator of the [emulator] section.\n";
     if (notes().find(note) == std::string::npos) notes() += note;
 }
 

@@ -18,8 +18,9 @@ enum class ProgramKind {
 // InvalidFormat (an .EXE that is neither).
 DosError program_file(const std::string& path, ProgramKind& kind, std::string& host);
 
-// Why a program on a disk image did not start, for the end of the run ("" when none was refused):
-// such programs need the emulator, which is not handed them yet.
+// Why a host program did not start from a disk image, for the end of the run ("" when none was
+// refused): the host has no file to start there; only real DOS programs run from an image, in the
+// emulator.
 // what: "C:\GO.EXE was not started".
 void image_program_refused(const std::string& what, const std::string& image);
 const std::string& image_program_notes();
