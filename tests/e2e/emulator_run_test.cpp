@@ -225,22 +225,36 @@ TEST_F(EmulatorRun, WithoutAnEmulatorTheProgramDoesNotRun) {
     }
 }
 
-// A drive on a floppy image is mounted as that image: the program reads and writes there, and what it
-// wrote is what the installer reads and writes next, on a volume fsck.fat still finds sound.
-TEST_F(EmulatorRun, ADiskImageDriveIsMountedAsTheImage) {
+// A drive on a floppy image or on a hard-disk image's partition is mounted as that image: the program
+// reads and writes there, and what it wrote is what the installer reads and writes next, on a volume
+// fsck.fat still finds sound.
+TEST_F(EmulatorRun, DiskImageDrivesAreMountedAsTheirImages) {
     REQUIRE_FAT_PEERS();
-    const std::string image = s.path("setup.img");
-    ASSERT_EQ(fatpeer::make_floppy(image, 1440).status, 0);
-    tooltest::write_text(s.path("DATA.TXT"), "on the image");
-    ASSERT_EQ(fatpeer::mtools("mcopy " + fatpeer::sq(s.path("DATA.TXT")) + " ::DATA.TXT", image).status, 0);
-    tooltest::write_text(s.path("c/GO.BAT"), "@ECHO OFF\r\nA:\r\nPROG 5\r\nCOPY OUT.TXT COPY.TXT\r\nC:\r\n");
-    join("@RA = @Spawn(\"GO.BAT\")\r\n", "", "[drives.A]\nimage = \"setup.img\"\nkind = \"removable\"\n");
-    EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x\n"), 0) << slurp(s.path("err.txt"));
-    EXPECT_TRUE(shown("Results 5 99 99 99")) << screens();
-    EXPECT_EQ(fatpeer::mread(image, "OUT.TXT"), "on the image|| 5");
-    EXPECT_EQ(fatpeer::mread(image, "COPY.TXT"), "on the image|| 5");
-    tooltest::Result checked = fatpeer::fsck(image);
-    EXPECT_EQ(checked.status, 0) << checked.output;
+    struct Case {
+        bool hard_disk;
+        char letter;
+        std::string kind;
+    } cases[] = {{false, 'A', "removable"}, {true, 'D', "fixed"}};
+    for (const Case& c : cases) {
+        const std::string image = s.path("disk.img");
+        uint64_t offset = c.hard_disk ? fatpeer::kPartitionStart * 512 : 0;
+        ASSERT_EQ(
+            (c.hard_disk ? fatpeer::make_hard_disk(image, 20) : fatpeer::make_floppy(image, 1440)).status, 0);
+        tooltest::write_text(s.path("DATA.TXT"), "on the image");
+        ASSERT_EQ(
+            fatpeer::mtools("mcopy " + fatpeer::sq(s.path("DATA.TXT")) + " ::DATA.TXT", image, offset).status,
+            0);
+        tooltest::write_text(s.path("c/GO.BAT"), "@ECHO OFF\r\n" + std::string(1, c.letter) +
+                                                     ":\r\nPROG 5\r\nCOPY OUT.TXT COPY.TXT\r\nC:\r\n");
+        join("@RA = @Spawn(\"GO.BAT\")\r\n", "",
+             std::string("[drives.") + c.letter + "]\nimage = \"disk.img\"\nkind = \"" + c.kind + "\"\n");
+        EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x\n"), 0) << slurp(s.path("err.txt"));
+        EXPECT_TRUE(shown("Results 5 99 99 99")) << screens();
+        EXPECT_EQ(fatpeer::mread(image, "OUT.TXT", offset), "on the image|| 5") << c.letter;
+        EXPECT_EQ(fatpeer::mread(image, "COPY.TXT", offset), "on the image|| 5") << c.letter;
+        tooltest::Result checked = fatpeer::fsck(image, offset);
+        EXPECT_EQ(checked.status, 0) << checked.output;
+    }
 }
 
 // The break-out key during a DOS program that never ends: the emulator and all it started end, the
