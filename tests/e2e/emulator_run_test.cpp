@@ -201,8 +201,8 @@ TEST_F(EmulatorRun, ExecuteHandsTheRunToTheProgram) {
     EXPECT_EQ(slurp(s.path("c/OUT.TXT")), "data beside|| 42 /Q");
 }
 
-// No emulator, or one that is not there: -1 for @Spawn; the message, "Invalid format" and the block
-// going on for @Execute.
+// No emulator, one that is not there, or one that runs nothing: -1 for @Spawn; the message, "Invalid format"
+// and the block going on for @Execute.
 TEST_F(EmulatorRun, WithoutAnEmulatorTheProgramDoesNotRun) {
     struct Case {
         std::string section, message;
@@ -210,6 +210,7 @@ TEST_F(EmulatorRun, WithoutAnEmulatorTheProgramDoesNotRun) {
         {"", "name one in the machine profile, for example [emulator] program = \"dosbox\""},
         {"[emulator]\nprogram = \"/nonexistent/dosbox\"\n",
          "The emulator \"/nonexistent/dosbox\" cannot be started: no program there"},
+        {"[emulator]\nprogram = \"true\"\n", "The emulator ended without the DOS program's exit code"},
     };
     for (const Case& c : cases) {
         emulator = c.section;

@@ -1,6 +1,6 @@
 // The emulator hand-off: a scratch folder with the run's files, the emulator started on them with the
-// drive map mounted (folders and disk images), its end awaited, the program's exit code read back, the folder
-// removed.
+// drive map mounted (folders and disk images), its end awaited, the program's exit code read back and
+// the folder removed.
 #include "platform/shell/emulator.h"
 
 #include "platform/dos/dos_state.h"
@@ -105,9 +105,8 @@ const char* const kEmulatorLog = "emulator.log";
 std::string last_line(const std::string& log) {
     size_t end = log.find_last_not_of(" \t\r\n");
     if (end == std::string::npos) return "";
-    size_t start = log.find_last_of("\r\n", end);
-    return log.substr(start == std::string::npos ? 0 : start + 1,
-                      end + 1 - (start == std::string::npos ? 0 : start + 1));
+    size_t start = log.find_last_of("\r\n", end) + 1; // npos + 1 is the log's start
+    return log.substr(start, end + 1 - start);
 }
 
 // The host environment, headless when there is no display to show the emulator's window in.
