@@ -136,11 +136,6 @@ bool have(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-bool peers_required() {
-    const char* v = std::getenv("PAKVERO_REQUIRE_PEERS");
-    return v && std::string(v) == "1";
-}
-
 class EmulatorRun : public ::testing::Test {
   protected:
     tooltest::Scratch s;
@@ -149,7 +144,7 @@ class EmulatorRun : public ::testing::Test {
     void SetUp() override {
         for (const char* tool : {"dosbox", "nasm"})
             if (!have(tool)) {
-                if (peers_required()) FAIL() << tool << " is not installed";
+                if (fatpeer::peers_required()) FAIL() << tool << " is not installed";
                 GTEST_SKIP() << tool << " is not installed";
             }
         fs::create_directories(s.path("c/TOOLS"));
