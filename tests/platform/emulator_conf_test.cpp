@@ -65,6 +65,13 @@ TEST(EmulatorFiles, MountsRunsAndBringsTheCodeOut) {
         0u)
         << files.batch;
     EXPECT_NE(files.batch.find(":C7\r\nECHO 7>Y:\\CODE.TXT\r\nGOTO END\r\n"), std::string::npos);
+    // Redirected, the program reads and writes files on the scratch drive.
+    EmulatorRequest redirected = request({}, "");
+    redirected.input_given = redirected.output_wanted = true;
+    ASSERT_TRUE(emulator_files(redirected, {}, 'Y', "/tmp/scratch", files, message)) << message;
+    EXPECT_NE(files.batch.find("\r\nC:\\SETUP\\SOUND.EXE <Y:\\INPUT.TXT >Y:\\OUTPUT.TXT\r\n"),
+              std::string::npos)
+        << files.batch;
 }
 
 TEST(EmulatorFiles, TheExitCodeIsReadBack) {

@@ -222,7 +222,9 @@ EmulatorResult run(const EmulatorRequest& request) {
     EmulatorFiles files;
     if (!emulator_files(request, mounts, scratch, dir.path, files, result.message)) return result;
     std::string conf = dir.path + "/pakvero.conf";
-    if (!write_file(conf, files.conf) || !write_file(dir.path + "/" + kEmulatorBatch, files.batch)) {
+    bool written = write_file(conf, files.conf) && write_file(dir.path + "/" + kEmulatorBatch, files.batch) &&
+                   (!request.input_given || write_file(dir.path + "/" + kEmulatorInput, request.input));
+    if (!written) {
         result.message = "The emulator's files could not be written in " + dir.path;
         return result;
     }
@@ -238,6 +240,7 @@ EmulatorResult run(const EmulatorRequest& request) {
         if (!last.empty()) result.message += " (it said: " + last + ")";
         return result;
     }
+    if (request.output_wanted) result.output = read_file(dir.path + "/" + kEmulatorOutput);
     result.started = true;
     return result;
 }

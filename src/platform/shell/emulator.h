@@ -12,12 +12,18 @@ struct EmulatorRequest {
     char drive = 'C';                     // current drive letter
     std::string directory;                // current directory of that drive, "\\DIR"
     bool terminal_given = false;          // the caller has handed the terminal over already
+    // Where the command line redirected them: the program's standard input from these bytes, its
+    // standard output brought back in the result.
+    bool input_given = false;
+    std::string input;
+    bool output_wanted = false;
 };
 
 struct EmulatorResult {
     bool started = false; // the emulator ran the program to its end
     int exit_code = -1;   // the program's ERRORLEVEL when started
     std::string message;  // why it did not start or end, in the program's words
+    std::string output;   // what it wrote to standard output, when the request wanted it
 };
 
 // Whether the profile names an emulator.

@@ -103,6 +103,9 @@ bool emulator_files(const EmulatorRequest& request, const std::vector<EmulatorMo
     lines.push_back("CD " + (request.directory.empty() ? std::string("\\") : doubled(request.directory)));
     std::string tail = doubled(request.tail);
     if (!tail.empty() && tail[0] != ' ' && tail[0] != '\t') tail = " " + tail;
+    std::string on_scratch = std::string(1, scratch) + ":\\";
+    if (request.input_given) tail += " <" + on_scratch + kEmulatorInput;
+    if (request.output_wanted) tail += " >" + on_scratch + kEmulatorOutput;
     lines.push_back(doubled(request.program) + tail);
     exit_code_lines(scratch, lines);
     files.batch.clear();

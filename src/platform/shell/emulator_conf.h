@@ -30,6 +30,8 @@ struct EmulatorFiles {
 
 constexpr const char* kEmulatorBatch = "RUN.BAT";
 constexpr const char* kEmulatorCode = "CODE.TXT";
+constexpr const char* kEmulatorInput = "INPUT.TXT";   // the program's redirected standard input
+constexpr const char* kEmulatorOutput = "OUTPUT.TXT"; // and its standard output
 
 // The files for the request, or false with the message that says what the emulator cannot be given.
 bool emulator_files(const EmulatorRequest& request, const std::vector<EmulatorMount>& mounts, char scratch,

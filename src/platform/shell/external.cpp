@@ -26,14 +26,25 @@ int memory_file() {
     return memfd_create("pakvero-redirect", MFD_CLOEXEC);
 }
 
+// The rest of the DOS file behind handle.
+std::string rest_of(DosHandle handle) {
+    std::string bytes;
+    char buffer[4096];
+    uint16_t got = 0;
+    while (dos_read(handle, buffer, sizeof buffer, got) == DosError::None && got > 0)
+        bytes.append(buffer, got);
+    return bytes;
+}
+
 // The rest of the DOS file behind handle, as the program's input.
 int input_from(DosHandle handle) {
     int fd = memory_file();
     if (fd < 0) return -1;
-    char buffer[4096];
-    uint16_t got = 0;
-    while (dos_read(handle, buffer, sizeof buffer, got) == DosError::None && got > 0)
-        if (::write(fd, buffer, got) != got) break;
+    std::string bytes = rest_of(handle);
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        close(fd);
+        return -1;
+    }
     lseek(fd, 0, SEEK_SET);
     return fd;
 }
@@ -63,12 +74,18 @@ void run_host(Shell& shell, const std::string& path, const std::string& host, co
     program_ended(shell, code);
 }
 
+// A real DOS program in the emulator, its standard input and output where the line redirected them.
 void run_dos(Shell& shell, const std::string& path, const std::string& tail) {
-    EmulatorResult result = emulator_run(emulator_request(path, tail));
+    EmulatorRequest request = emulator_request(path, tail);
+    request.input_given = shell.in != 0;
+    if (request.input_given) request.input = rest_of(shell.in);
+    request.output_wanted = shell.out != 1;
+    EmulatorResult result = emulator_run(request);
     if (!result.started) {
         shell_message(shell, result.message + "\n");
         return;
     }
+    if (request.output_wanted) shell_write(shell, result.output);
     program_ended(shell, static_cast<uint16_t>(result.exit_code));
 }
 
