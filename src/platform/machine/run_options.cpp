@@ -1,3 +1,4 @@
+// The run options read from the PAKVERO_DRY_RUN, PAKVERO_STRICT_ANSWERS and PAKVERO_RECORD settings.
 #include "platform/machine/run_options.h"
 
 #include <cstdlib>
