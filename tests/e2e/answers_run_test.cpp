@@ -123,6 +123,9 @@ TEST_F(AnswersRun, AWrongAnswersFileIsRefusedBeforeAnything) {
         {"[yes_no]\noverwrite = 1\n", ":2: key yes_no.overwrite: expected true or false"},
         {"[yes_no]\nreboot = true\n", ":2: key yes_no.reboot: not a yes/no question the installer asks"},
         {"drive = \n", ":1: "},
+        // Texts that break what the TOML parser takes for granted are refused as any other.
+        {"groups = [\"B\",} \"Manual\"]\n", ":1: Error while parsing value"},
+        {"[#yes_no]\n", ":1: Error while parsing key"},
     };
     for (const Case& c : cases) {
         const Result r = install(kScript, c.file);

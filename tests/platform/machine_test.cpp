@@ -173,6 +173,9 @@ TEST_F(MachineTest, MalformedProfilesNameFileLineAndKey) {
         {"[drives.CD]\npath = \"/tmp\"\n",
          "machine profile pc.toml:1: key drives.CD: expected a drive letter"},
         {"[dos]\nversion = \"6.22\"\nversion = \"5.0\"\n", "machine profile pc.toml:3: "},
+        // Texts that break what the TOML parser takes for granted.
+        {"[#bios]\n", "machine profile pc.toml:1: Error while parsing key"},
+        {"[ports]\ncom = [1,} 2]\n", "machine profile pc.toml:2: Error while parsing value"},
         {"[emulator]\nargs = []\n", "machine profile pc.toml:1: key emulator.program: missing"},
         {"[emulator]\nprogram = \"\"\n",
          "machine profile pc.toml:2: key emulator.program: must not be empty"},

@@ -2,8 +2,7 @@
 #include "platform/machine/answers_file.h"
 
 #include "platform/front/frontend.h"
-
-#include <toml++/toml.h>
+#include "platform/machine/toml_text.h"
 
 #include <cctype>
 #include <cstdio>
@@ -126,13 +125,7 @@ struct Loader {
 
     bool load(const std::string& text) {
         toml::table root;
-        try {
-            root = toml::parse(std::string_view(text), std::string_view(name));
-        } catch (const toml::parse_error& e) {
-            error = "answers file " + name + ":" + std::to_string(e.source().begin.line) + ": " +
-                    std::string(e.description());
-            return false;
-        }
+        if (!toml_read(text, name, "answers file", root, error)) return false;
         for (const auto& [k, value] : root) {
             const std::string key(k.str());
             if (key == "input" || key == "yes_no") {

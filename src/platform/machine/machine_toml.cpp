@@ -2,8 +2,7 @@
 // the file, the line and the key, before the program does anything. Each section is a table of rules:
 // a key's name and how its value is read into the record the section fills.
 #include "platform/machine/machine_load.h"
-
-#include <toml++/toml.h>
+#include "platform/machine/toml_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -103,9 +102,10 @@ template <class R>
 bool walk(Reader& r, const toml::table& table, const std::string& prefix, const Rules<R>& rules, R& record) {
     std::vector<bool> seen(rules.size());
     for (auto&& [k, node] : table) {
-        std::string key = prefix + std::string(k.str());
+        const std::string_view name = k.str(); // a lambda may not take a structured binding with clang 14
+        std::string key = prefix + std::string(name);
         auto rule =
-            std::find_if(rules.begin(), rules.end(), [&](const KeyRule<R>& c) { return k.str() == c.name; });
+            std::find_if(rules.begin(), rules.end(), [&](const KeyRule<R>& c) { return name == c.name; });
         if (rule == rules.end()) return r.fail(node, key, "unknown key");
         seen[static_cast<size_t>(rule - rules.begin())] = true;
         if (!rule->read(r, record, node, key)) return false;
@@ -582,13 +582,7 @@ bool machine_parse_toml(const char* text, const char* name, const char* base_dir
     r.base_dir = base_dir;
     r.notes = &notes;
     toml::table root;
-    try {
-        root = toml::parse(std::string_view(text), std::string_view(name));
-    } catch (const toml::parse_error& e) {
-        error = "machine profile " + r.file + ":" + std::to_string(e.source().begin.line) + ": " +
-                std::string(e.description());
-        return false;
-    }
+    if (!toml_read(text, name, "machine profile", root, error)) return false;
     MachineProfile m = machine_default();
     m.source = name;
     if (!read_profile(r, root, m)) {
