@@ -244,8 +244,19 @@ struct Zone {
 // Decodes symbols while next has not passed limit, 16 bytes before the end of what is in hand: bytes
 // are taken early at no cost there. Stops at the end of the block, of the output (count) or of the
 // zone, with at least 16 bits ahead. Made twice: shifts by a register of the processor's choice (BMI2)
-// save moves where they are to be had.
-__attribute__((target_clones("default", "bmi2"))) Zone
+// save moves where they are to be had. The choice is made while the program is loaded, before the
+// ThreadSanitizer's run-time is ready to watch it, so a build under that sanitizer keeps one version.
+#if defined(__SANITIZE_THREAD__)
+#define PAKVERO_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PAKVERO_TSAN 1
+#endif
+#endif
+#ifndef PAKVERO_TSAN
+__attribute__((target_clones("default", "bmi2")))
+#endif
+Zone
 fast_zone(Zone z, uint8_t* const w, const uint32_t count, const uint8_t* const limit, const Lh5Tables& t) {
     uint64_t bits = z.bits;
     unsigned avail = z.avail;
