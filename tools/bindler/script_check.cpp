@@ -160,10 +160,11 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
     return static_cast<bool>(out.flush());
 }
 
-// What some PC could have: every letter a fixed drive, C: the one the copy to check stands on.
+// What some PC could have: every letter a fixed drive, C: the one the copy to check stands on; Z:
+// is left to the PC's own system drive.
 std::string drive_map(const std::string& dir) {
     std::string map;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    for (char letter = 'A'; letter <= 'Y'; ++letter) {
         std::string path = dir;
         if (letter != 'C') {
             path += std::string("/drive-") + letter;
