@@ -165,4 +165,24 @@ TEST_F(Shell, TheLastChildsCodeIsReadOnceThroughTheRegisters) {
     EXPECT_EQ(return_code(), 0x0003);
 }
 
+// The interpreter has an environment of its own, as a child program does; the current directory it
+// leaves stays.
+TEST_F(Shell, WhatTheInterpreterSetsEndsWithIt) {
+    fs::create_directory(c.sub("WORK"));
+    put(c.sub("SHOW.EXE"), "#!/bin/sh\nprintf '%s' \"$LEVEL\" > SHOWN.TXT\n");
+    ASSERT_EQ(dos_putenv("LEVEL=outer"), 0);
+    const char* before = dos_getenv("LEVEL");
+    EXPECT_EQ(shell_command("SET LEVEL=inner"), kNoExitCode);
+    EXPECT_STREQ(dos_getenv("LEVEL"), "outer");
+    EXPECT_STREQ(before, "outer"); // what was read stays readable
+    put(c.sub("GO.BAT"), "SET LEVEL=batch\r\nPATH C:\\NEW\r\nCD WORK\r\nC:\\SHOW\r\n");
+    EXPECT_EQ(shell_command("GO"), 0);
+    EXPECT_EQ(get(c.sub("WORK/SHOWN.TXT")), "batch");
+    EXPECT_STREQ(dos_getenv("LEVEL"), "outer");
+    EXPECT_STREQ(dos_getenv("PATH"), "C:\\DOS");
+    char cwd[64];
+    ASSERT_EQ(dos_getcwd(0, cwd), DosError::None);
+    EXPECT_STREQ(cwd, "WORK");
+}
+
 } // namespace

@@ -100,6 +100,7 @@ void run_interpreter(Shell& shell, const std::string& tail) {
     inner.out = shell.out;
     inner.host_console = shell.host_console;
     if (one_line) {
+        ChildEnvironment environment;
         shell_run_line(inner, tail.substr(at + 2), false);
         shell_run_batches(inner, 0);
     } else {

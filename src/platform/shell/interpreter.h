@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct Shell;
 
@@ -22,3 +23,16 @@ void shell_run_external(Shell& shell, const std::string& name, const std::string
 std::string shell_prompt_text();
 // The prompt until EXIT, a quit or the end of the input.
 void shell_prompt_loop(Shell& shell);
+
+// An interpreter works on a copy of the environment it was started with, as a child program does:
+// what SET and PATH change there is gone when it ends.
+class ChildEnvironment {
+  public:
+    ChildEnvironment();
+    ~ChildEnvironment();
+    ChildEnvironment(const ChildEnvironment&) = delete;
+    ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+
+  private:
+    std::vector<std::string> saved_;
+};

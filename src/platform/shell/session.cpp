@@ -50,7 +50,23 @@ uint8_t on_critical(uint16_t status_word, uint16_t code, const void*) {
     }
 }
 
-// While an interpreter runs: its handlers in place, the quit key watched.
+} // namespace
+
+ChildEnvironment::ChildEnvironment() {
+    for (const auto& entry : dos_state().environment) saved_.push_back(*entry);
+}
+
+ChildEnvironment::~ChildEnvironment() {
+    DosState& s = dos_state();
+    // What was read of the changed entries stays readable, as the environment keeps them.
+    for (auto& entry : s.environment) s.retired_environment.push_back(std::move(entry));
+    s.environment.clear();
+    for (const std::string& entry : saved_) s.environment.push_back(std::make_unique<std::string>(entry));
+}
+
+namespace {
+
+// While an interpreter runs: its handlers in place, the quit key watched, its environment its own.
 class Session {
   public:
     explicit Session(Shell& shell)
@@ -71,6 +87,7 @@ class Session {
     Session& operator=(const Session&) = delete;
 
   private:
+    ChildEnvironment environment_;
     Shell* outer_;
     BreakHandler on_break_;
     CriticalHandler critical_;
