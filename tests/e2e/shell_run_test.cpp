@@ -91,10 +91,10 @@ TEST_F(ShellRun, InternalCommands) {
         {"SESSION",
          "ECHO hello  world\nECHO.\nECHO\nSET GREETING=hi there\nECHO %GREETING%!\nSET GREETING=\n"
          "ECHO [%GREETING%]\nPATH C:\\bin;C:\\DOS\nPATH\nREM nothing\nVOL\nNOSUCH\nC:\\NOPE\\X.EXE\nQ:\nFOR\n"
-         "ECHO x > \n",
+         "ECHO x > \nVER /?\n",
          "hello  world\n\nECHO is off\nhi there!\n[]\nPATH=C:\\BIN;C:\\DOS\n Volume in drive C has no label\n"
          "Bad command or file name\nBad command or file name\nInvalid drive specification\nSyntax error\n"
-         "Syntax error\n"},
+         "Syntax error\nDisplays the version.\n\nVER\n"},
         {"LISTING", "DIR C:\\DATA\nDIR C:\\DATA /B\nDIR C:\\NOPE\n",
          " Volume in drive C has no label\n Directory of C:\\DATA\n\n"
          ".                <DIR>      @\n..               <DIR>      @\nREADME   TXT              5 @\n"
@@ -245,6 +245,21 @@ TEST_F(ShellRun, TypedTextNeverReachesAHostShell) {
                       "1234|$(touch|../INJECTED)|$(touch|../INJECTED)|"); // the second: "> 1234"
         }
     }
+}
+
+// The demo's STARS.BAT as an installation starts it: through @Spawn (its output redirected by a second
+// interpreter) and as the program that takes the installer's place at the end, its output the process's.
+TEST_F(ShellRun, TheDemosBatchFile) {
+    fs::create_directories(s.path("c/STARS"));
+    fs::copy_file(std::string(PAKVERO_SOURCE_DIR) + "/demo/product/STARS.BAT", s.path("c/STARS/STARS.BAT"));
+    const std::string shown_lines = "* . * . * . * . * . * . *\n STARFIELD 1.0 is installed.\n"
+                                    "* . * . * . * . * . * . *\n";
+    ASSERT_EQ(run("@RA = @Spawn(\"Z:\\\\COMMAND.COM /C C:\\\\STARS\\\\STARS.BAT > C:\\\\STARS.OUT\")\r\n"
+                  "@Finish\r\nDone.\r\n@Execute \"C:\\\\STARS\\\\STARS.BAT\", \"\"\r\n@EndFinish\r\n"),
+              0)
+        << slurp(s.path("err.txt"));
+    EXPECT_EQ(on_c("STARS.OUT"), dos_text(shown_lines));
+    EXPECT_EQ(slurp(s.path("out.txt")), shown_lines);
 }
 
 } // namespace
