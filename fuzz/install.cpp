@@ -90,8 +90,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_dir = made;
     fs::create_directories(g_dir + "/a");
     fs::create_directories(g_dir + "/c");
-    std::ofstream(g_dir + "/pc.toml") << "[dos]\nclock = \"1995-06-15 "
-                                         "13:05:09\"\n";
+    // COMSPEC on a drive the PC does not have: @Spawn and @System start nothing, so that no program a
+    // fuzzed script writes onto the drive runs on the host.
+    std::ofstream(g_dir + "/pc.toml") << "[dos]\nclock = \"1995-06-15 13:05:09\"\n"
+                                         "environment = [\"COMSPEC=Q:\\\\COMMAND.COM\"]\n";
     setenv("PAKVERO_MACHINE", (g_dir + "/pc.toml").c_str(), 1);
     const std::string drives = "A=" + g_dir + "/a:removable,C=" + g_dir + "/c:free=2097152:capacity=8388608";
     setenv("PAKVERO_DRIVES", drives.c_str(), 1);
