@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -116,15 +115,7 @@ TEST_F(DemoOnImage, KilledAtEveryImageWrite) {
         fresh_floppy();
         const int status = run("PAKVERO_IMAGE_KILL=" + std::to_string(n));
         SCOPED_TRACE("killed at write " + std::to_string(n));
-        std::istringstream report(fatpeer::fsck(image).output);
-        for (std::string line; std::getline(report, line);) {
-            const bool allowed =
-                line.empty() || line.rfind("fsck.fat ", 0) == 0 ||
-                line.find(" files, ") != std::string::npos || line.rfind("Reclaimed ", 0) == 0 ||
-                line == "Leaving filesystem unchanged." || line == "FATs differ but appear to be intact." ||
-                line == "  Using first FAT.";
-            EXPECT_TRUE(allowed) << line;
-        }
+        EXPECT_EQ(fatpeer::unexpected_findings(image), std::vector<std::string>{});
         const std::string autoexec = mread("AUTOEXEC.BAT");
         EXPECT_TRUE(autoexec == kOldAutoexec || autoexec.find("C:\\STARS") != std::string::npos) << autoexec;
         const std::string log = e2e::slurp(s.path("run.log"));

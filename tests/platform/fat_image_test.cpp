@@ -1,5 +1,6 @@
 // Drives on FAT disk images: the entry codec, the refusal of images that are no FAT12/FAT16 volume,
 // and what DOS does on an image, checked from outside with fsck.fat and mtools.
+#include "dos_fixture.h"
 #include "fat_peers.h"
 #include "platform/dos/dos.h"
 #include "platform/drives/fat_entry.h"
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,16 +198,7 @@ struct ImageDriveTest : ImageFile {
         DosError closed = dos_close(h);
         return e != DosError::None ? e : closed;
     }
-    static std::string read_file(const char* path) {
-        DosHandle h = kNoHandle;
-        if (dos_open(path, kOpenRead, h) != DosError::None) return "<missing>";
-        std::string out;
-        char buffer[1000];
-        uint16_t done = 0;
-        while (dos_read(h, buffer, sizeof buffer, done) == DosError::None && done) out.append(buffer, done);
-        dos_close(h);
-        return out;
-    }
+    static std::string read_file(const char* path) { return DosMachine::read_dos(path); }
     void expect_sound() {
         tooltest::Result r = fatpeer::fsck(image, offset_);
         EXPECT_EQ(r.status, 0) << r.output;
@@ -296,7 +287,7 @@ TEST_F(ImageDriveTest, ReplacingAndReadingWhileWriting) {
     ASSERT_EQ(write_file("C:\\AUTOEXEC.$$$", new_text), DosError::None);
     ASSERT_EQ(dos_replace("C:\\AUTOEXEC.$$$", "C:\\AUTOEXEC.BAT"), DosError::None);
     EXPECT_EQ(read_file("C:\\AUTOEXEC.BAT"), new_text);
-    EXPECT_EQ(read_file("C:\\AUTOEXEC.$$$"), "<missing>");
+    EXPECT_EQ(read_file("C:\\AUTOEXEC.$$$"), "<error 2>");
     // Overwritten by a create: the old data until the close, then the new.
     ASSERT_EQ(write_file("C:\\AUTOEXEC.BAT", "short"), DosError::None);
 
@@ -307,6 +298,13 @@ TEST_F(ImageDriveTest, ReplacingAndReadingWhileWriting) {
     uint16_t done = 0;
     const std::string chunk = pattern(3000, 5);
     ASSERT_EQ(dos_write(w, chunk.data(), 3000, done), DosError::None);
+    // A file closed while a new one before it is still open stays visible on the disk.
+    DosHandle open = kNoHandle;
+    ASSERT_EQ(dos_mkdir("C:\\NEW"), DosError::None);
+    ASSERT_EQ(dos_create("C:\\NEW\\OPEN.TXT", 0, open), DosError::None);
+    ASSERT_EQ(write_file("C:\\NEW\\AFTER.TXT", "after"), DosError::None);
+    EXPECT_EQ(mread("NEW/AFTER.TXT"), "after");
+    ASSERT_EQ(dos_close(open), DosError::None);
     char back[3000];
     ASSERT_EQ(dos_read(r, back, 3000, done), DosError::None);
     EXPECT_EQ(done, 3000);
@@ -419,17 +417,7 @@ TEST_F(ImageDriveTest, StoppedAtEveryWriteLeavesASoundImage) {
         writes = fat_write_count() - start;
         machine_reset();
         SCOPED_TRACE("stopped at write " + std::to_string(n));
-        // Clusters taken and not yet named by an entry may be left over, and the second FAT behind the
-        // first; nothing else may be wrong.
-        std::istringstream report(fatpeer::fsck(image).output);
-        for (std::string line; std::getline(report, line);) {
-            const bool allowed =
-                line.empty() || line.rfind("fsck.fat ", 0) == 0 ||
-                line.find(" files, ") != std::string::npos || line.rfind("Reclaimed ", 0) == 0 ||
-                line == "Leaving filesystem unchanged." || line == "FATs differ but appear to be intact." ||
-                line == "  Using first FAT.";
-            EXPECT_TRUE(allowed) << line;
-        }
+        EXPECT_EQ(fatpeer::unexpected_findings(image), std::vector<std::string>{});
         const std::string autoexec = mread("AUTOEXEC.BAT");
         EXPECT_TRUE(autoexec == old_text || autoexec == "new text\r\n") << autoexec.size();
         const std::string keep = mread("KEEP.DAT");

@@ -92,6 +92,26 @@ inline tooltest::Result fsck(const std::string& image, uint64_t offset = 0) {
     return r;
 }
 
+// What fsck.fat -n finds beyond what a run stopped at any write may leave: clusters taken and not
+// yet named by an entry, and the second FAT behind the first. Empty when nothing else is wrong.
+inline std::vector<std::string> unexpected_findings(const std::string& image, uint64_t offset = 0) {
+    std::vector<std::string> found;
+    const std::string report = fsck(image, offset).output;
+    size_t start = 0;
+    while (start < report.size()) {
+        size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        const std::string line = report.substr(start, end - start);
+        start = end + 1;
+        const bool allowed = line.empty() || line.rfind("fsck.fat ", 0) == 0 ||
+                             line.find(" files, ") != std::string::npos || line.rfind("Reclaimed ", 0) == 0 ||
+                             line == "Leaving filesystem unchanged." ||
+                             line == "FATs differ but appear to be intact." || line == "  Using first FAT.";
+        if (!allowed) found.push_back(line);
+    }
+    return found;
+}
+
 // An mtools command on the volume: "mdir -/ ::", "mtype ::A.TXT".
 inline tooltest::Result mtools(const std::string& command, const std::string& image, uint64_t offset = 0) {
     const size_t blank = command.find(' ');

@@ -8,6 +8,10 @@
 
 DosDateTime dos_get_date_time() {
     dos_enter();
+    return dos_clock_now();
+}
+
+DosDateTime dos_clock_now() {
     const MachineProfile& m = machine();
     struct tm t {};
     int hundredths = 0;

@@ -39,6 +39,9 @@ struct DosState {
 // The state, booted from the machine profile on first use.
 DosState& dos_state();
 
+// The clock as dos_get_date_time reads it, for the platform's own stamps (no break is delivered).
+DosDateTime dos_clock_now();
+
 // Every DOS call starts here: a pending break is delivered to the program's handler first.
 void dos_enter();
 

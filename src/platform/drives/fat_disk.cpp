@@ -2,11 +2,10 @@
 #include "platform/drives/fat_disk.h"
 
 #include "platform/dos/dos_name.h"
-#include "platform/machine/machine.h"
+#include "platform/dos/dos_state.h"
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -35,22 +34,10 @@ bool named(const uint8_t* slot, const std::string& name) {
 } // namespace
 
 void fat_stamp_now(uint16_t& date, uint16_t& time) {
-    const MachineProfile& m = machine();
-    struct tm t {};
-    if (m.fixed_clock) {
-        t.tm_year = m.clock_year - 1900;
-        t.tm_mon = m.clock_month - 1;
-        t.tm_mday = m.clock_day;
-        t.tm_hour = m.clock_hour;
-        t.tm_min = m.clock_minute;
-        t.tm_sec = m.clock_second;
-    } else {
-        time_t now = std::time(nullptr);
-        localtime_r(&now, &t);
-    }
-    const int year = std::clamp(t.tm_year + 1900, 1980, 2107);
-    date = static_cast<uint16_t>((year - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
-    time = static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+    const DosDateTime now = dos_clock_now();
+    const int year = std::clamp<int>(now.year, 1980, 2107);
+    date = static_cast<uint16_t>((year - 1980) << 9 | now.month << 5 | now.day);
+    time = static_cast<uint16_t>(now.hour << 11 | now.minute << 5 | now.second / 2);
 }
 
 FatDir* FatDisk::dir_at(uint32_t first) {
@@ -119,6 +106,7 @@ DosError FatDisk::list(const std::string& path, std::vector<FatEntry>& entries,
     DosError e = locate(path, place);
     if (e != DosError::None) return e;
     if (!place.exists || !(place.entry.attr & kAttrDirectory)) return DosError::PathNotFound;
+    if (!place.is_root && !volume.valid_cluster(place.entry.cluster)) return DosError::PathNotFound;
     FatDir* dir = place.is_root ? place.dir : dir_at(place.entry.cluster);
     if (!dir) return DosError::PathNotFound;
     if (!place.is_root) {
@@ -143,6 +131,16 @@ DosError FatDisk::list(const std::string& path, std::vector<FatEntry>& entries,
 }
 
 DosError FatDisk::write_slots(FatDir& dir, size_t first, size_t count) {
+    while (!dir.unwritten.empty() && *dir.unwritten.begin() < first + count) {
+        const size_t taken = *dir.unwritten.begin();
+        dir.unwritten.erase(dir.unwritten.begin());
+        // An entry behind an end mark would be lost: the taken slot goes first, as the empty file it is.
+        if (taken < first)
+            if (DosError e = write_slots(dir, taken, 1); e != DosError::None) {
+                dir.unwritten.insert(taken);
+                return e;
+            }
+    }
     const uint8_t* data = dir.slot(first);
     const size_t size = count * kFatEntrySize;
     bool ok = dir.first == 0 ? volume.write(volume.layout().root_offset + first * kFatEntrySize, data, size)
@@ -150,7 +148,7 @@ DosError FatDisk::write_slots(FatDir& dir, size_t first, size_t count) {
     return ok ? DosError::None : DosError::AccessDenied;
 }
 
-DosError FatDisk::add_entry(FatDir& dir, const FatEntry& entry, size_t& slot) {
+DosError FatDisk::add_entry(FatDir& dir, const FatEntry& entry, size_t& slot, bool write_now) {
     size_t s = 0;
     while (s < dir.slots()) {
         FatSlot kind = fat_slot_kind(dir.slot(s));
@@ -176,6 +174,10 @@ DosError FatDisk::add_entry(FatDir& dir, const FatEntry& entry, size_t& slot) {
     std::memset(dir.slot(s), 0, kFatEntrySize);
     fat_entry_encode(entry, dir.slot(s));
     slot = s;
+    if (!write_now) {
+        dir.unwritten.insert(s);
+        return DosError::None;
+    }
     DosError e = write_slots(dir, s, 1);
     if (e != DosError::None) dir.slot(s)[0] = kFatDeleted;
     return e;

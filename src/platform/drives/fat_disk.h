@@ -9,6 +9,7 @@
 #include "platform/drives/fat_volume.h"
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct FatDir {
     uint32_t first = 0;
     std::vector<uint32_t> chain;
     std::vector<uint8_t> bytes;
+    // Slots taken by new files whose entries are not on the disk yet (they are written at the close).
+    // The disk still holds an end mark there, so one is written before any entry that follows it.
+    std::set<size_t> unwritten;
     size_t slots() const { return bytes.size() / kFatEntrySize; }
     uint8_t* slot(size_t i) { return bytes.data() + i * kFatEntrySize; }
 };
@@ -61,8 +65,9 @@ class FatDisk {
     DosError list(const std::string& path, std::vector<FatEntry>& entries, std::vector<std::string>& names);
     // A subdirectory's slots, read on first use.
     FatDir* dir_at(uint32_t first);
-    // A new entry in dir: a free slot, or a cluster more for a subdirectory (the root is fixed).
-    DosError add_entry(FatDir& dir, const FatEntry& entry, size_t& slot);
+    // A new entry in dir: a free slot, or a cluster more for a subdirectory (the root is fixed). Without
+    // write_now the slot is only taken, for a new file whose entry its first commit writes.
+    DosError add_entry(FatDir& dir, const FatEntry& entry, size_t& slot, bool write_now = true);
     // The slot (and the long-name parts in front of it) marked deleted, in one write where it can.
     DosError drop_entry(FatDir& dir, size_t slot, const FatEntry* replacement = nullptr);
     DosError write_slots(FatDir& dir, size_t first, size_t count);

@@ -172,7 +172,8 @@ DosError ImageDrive::create_own(const std::string& path, uint8_t attr, bool must
     entry.attr = attr;
     fat_stamp_now(entry.date, entry.time);
     size_t slot = 0;
-    if ((e = disk_->add_entry(*place.dir, entry, slot)) != DosError::None) return e;
+    // The entry reaches the disk at the close, after the file's data and chain.
+    if ((e = disk_->add_entry(*place.dir, entry, slot, false)) != DosError::None) return e;
     auto node = disk_->node(*place.dir, slot, entry);
     node->changed = true;
     file = std::make_unique<ImageFile>(disk_, std::move(node), kOpenReadWrite);
@@ -272,7 +273,8 @@ DosError ImageDrive::remove_dir(const std::string& path) {
     if (place.is_root) return DosError::AccessDenied;
     if (!place.exists || !(place.entry.attr & kAttrDirectory)) return DosError::PathNotFound;
     if (refuse_writes(*disk_)) return DosError::AccessDenied;
-    FatDir* dir = disk_->dir_at(place.entry.cluster);
+    FatDir* dir =
+        disk_->volume.valid_cluster(place.entry.cluster) ? disk_->dir_at(place.entry.cluster) : nullptr;
     if (!dir) return DosError::AccessDenied;
     for (size_t s = 0; s < dir->slots(); ++s) {
         FatSlot kind = fat_slot_kind(dir->slot(s));
