@@ -165,6 +165,18 @@ TEST_F(ImageFile, HardDiskPartitionsChosenOrRefused) {
     patch(446 + 16 + 4, {0x83});
     EXPECT_FALSE(image_drive_check(image, 0, problem));
     EXPECT_EQ(problem, "no FAT12 or FAT16 partition");
+    // The profile's way: the image beside the profile, a partition chosen.
+    patch(446 + 16 + 4, {0x06});
+    tooltest::write_text(dir.sub("pc.toml"), "[drives.C]\nimage = \"disk.img\"\npartition = 2\n");
+    ASSERT_TRUE(machine_load_from_file(dir.sub("pc.toml").c_str(), problem)) << problem;
+    EXPECT_EQ(machine().drives[2].image_file, image);
+    EXPECT_EQ(machine().drives[2].partition, 2);
+    EXPECT_EQ(dos_get_free_space(3).bytes_per_sector, 512);
+    machine_reset();
+    tooltest::write_text(dir.sub("pc.toml"), "[drives.C]\nimage = \"disk.img\"\npath = \".\"\n");
+    EXPECT_FALSE(machine_load_from_file(dir.sub("pc.toml").c_str(), problem));
+    EXPECT_EQ(problem, "machine profile " + dir.sub("pc.toml") +
+                           ":3: key drives.C.path: a drive has a path or an image, not both");
     std::array<DriveProfile, 26> drives;
     EXPECT_FALSE(machine_parse_drive_map(("C=" + image + ":image:partition=5").c_str(), drives, problem));
     EXPECT_FALSE(machine_parse_drive_map(("C=" + dir.path + ":partition=1").c_str(), drives, problem));

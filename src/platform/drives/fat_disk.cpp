@@ -382,8 +382,9 @@ DosError FatDisk::commit(FatNode& node) {
         return w;
     }
     std::fill(node.fresh.begin(), node.fresh.end(), false);
+    node.changed = false;
+    if (node.retired.empty()) return DosError::None;
     for (uint32_t c : node.retired) volume.set_next(c, kFatFree);
     node.retired.clear();
-    node.changed = false;
     return volume.flush_fat() ? DosError::None : DosError::AccessDenied;
 }

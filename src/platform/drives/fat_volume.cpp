@@ -228,7 +228,7 @@ bool FatVolume::mount(const std::string& file, int partition, bool writable, std
         }
         for (size_t s = 0; s < dirty_.size(); ++s) {
             const size_t at = s * layout_.sector_bytes;
-            if (std::memcmp(copy.data() + at, fat_.data() + at, layout_.sector_bytes) != 0) dirty_[s] = true;
+            if (std::memcmp(copy.data() + at, fat_.data() + at, layout_.sector_bytes) != 0) mark(s);
         }
     }
     free_ = 0;
@@ -262,8 +262,8 @@ void FatVolume::set_next(uint32_t c, uint32_t value) {
         fat_[at] = static_cast<uint8_t>(v);
         fat_[at + 1] = static_cast<uint8_t>(v >> 8);
     }
-    dirty_[at / layout_.sector_bytes] = true;
-    dirty_[(at + 1) / layout_.sector_bytes] = true;
+    mark(at / layout_.sector_bytes);
+    mark((at + 1) / layout_.sector_bytes);
 }
 
 uint32_t FatVolume::allocate(uint32_t near) {
@@ -285,19 +285,27 @@ bool FatVolume::flush_fat() {
     const uint32_t bps = layout_.sector_bytes;
     for (uint32_t k = 0; k < layout_.fats; ++k) {
         const uint64_t copy = layout_.fat_offset + static_cast<uint64_t>(k) * layout_.fat_bytes;
-        for (size_t s = 0; s < dirty_.size();) {
+        for (size_t s = dirty_from_; s < dirty_to_;) {
             if (!dirty_[s]) {
                 ++s;
                 continue;
             }
             size_t e = s;
-            while (e < dirty_.size() && dirty_[e]) ++e;
+            while (e < dirty_to_ && dirty_[e]) ++e;
             if (!write(copy + s * bps, fat_.data() + s * bps, (e - s) * bps)) return false;
             s = e;
         }
     }
-    std::fill(dirty_.begin(), dirty_.end(), false);
+    for (size_t s = dirty_from_; s < dirty_to_; ++s) dirty_[s] = false;
+    dirty_from_ = SIZE_MAX;
+    dirty_to_ = 0;
     return true;
+}
+
+void FatVolume::mark(size_t sector) {
+    dirty_[sector] = true;
+    dirty_from_ = std::min(dirty_from_, sector);
+    dirty_to_ = std::max(dirty_to_, sector + 1);
 }
 
 bool FatVolume::chain(uint32_t first, std::vector<uint32_t>& out, uint32_t limit) const {

@@ -79,8 +79,10 @@ class FatVolume {
     int fd_ = -1;
     bool writable_ = false;
     FatLayout layout_;
-    std::vector<uint8_t> fat_; // the first copy, as on the disk
-    std::vector<bool> dirty_;  // per FAT sector
+    std::vector<uint8_t> fat_;                    // the first copy, as on the disk
+    std::vector<bool> dirty_;                     // per FAT sector
+    size_t dirty_from_ = SIZE_MAX, dirty_to_ = 0; // the changed sectors lie in [from, to)
+    void mark(size_t sector);
     uint32_t free_ = 0;
     uint32_t hint_ = 2;
 };
