@@ -5,7 +5,8 @@
 # Cases: 1,500 small files into one directory against the same over 15; 1,000 of them taken by one
 # "@F *.*" against the same named one by one; 1,500 small files against bsdtar -xf of a jlha archive; the
 # corpus spread over a directory tree, compressed against bsdtar -xf of a jlha archive and stored against
-# tar -xf; the corpus's 396 largest files over 237 directories against bsdtar -xf; system calls per
+# tar -xf; the corpus's 396 largest files over 237 directories against bsdtar -xf; the stored tree into
+# a FAT16 disk image against mcopy -s (with dosfstools and mtools); system calls per
 # installed file (strace -c); redlib create's peak memory (the largest resident set, by GNU time), output
 # size and speed against jlha. Each pair is timed twice, with all cores and on one (taskset -c 0), and
 # both its wall time and its CPU time (user + system of all processes and threads) are compared, so that
@@ -141,7 +142,7 @@ compare() {
         pin="" wall="" cpu=""
         [ $cores = one ] && pin="taskset -c 0 "
         for round in $(seq "$ROUNDS"); do
-            hyperfine -N -w 2 -r "$RUNS" --prepare "$clean" --output=null --export-json "$WORK/h.json" \
+            hyperfine -N -w 2 -r "$RUNS" --prepare "${prepare:-$clean}" --output=null --export-json "$WORK/h.json" \
                 -n "$3" "${pin}sh -c '$4'" -n "$5" "${pin}sh -c '$6'" > /dev/null
             pair=$(medians "$WORK/h.json" | tr '\n' ' ')
             wall="$wall $(echo "$pair" | awk '{ printf "%.4f:%.4f:%.4f", $1 / $3, $1, $3 }')"
@@ -165,6 +166,22 @@ compare "largest 396 in 237 directories / bsdtar -xf of jlha" "<= 0.6" \
     "ours: wide tree" "$(ours wide)" "bsdtar -xf wide.lzh" "$(peer "bsdtar -xf $WORK/wide.lzh")"
 compare "corpus tree stored / tar -xf" "<= 1.3" \
     "ours: stored tree" "$(ours stored)" "tar -xf tree.tar" "$(peer "tar -xf $WORK/tree.tar")"
+
+# Into a disk image: the stored tree onto a drive on a fresh FAT16 image, against mtools' mcopy of the
+# same files into the same image.
+mkfs=$(command -v mkfs.fat || echo /usr/sbin/mkfs.fat)
+if [ -x "$mkfs" ] && command -v mcopy > /dev/null; then
+    "$mkfs" -F 16 -C fresh.img 131072 > /dev/null
+    mkdir -p a-image
+    "$BIN/bindler" "$BIN/pakvero" tree.scr stored.RED a-image/SETUP.EXE > /dev/null 2>&1
+    prepare="cp $WORK/fresh.img $WORK/c.img"
+    compare "corpus tree stored into a FAT16 image / mcopy -s" "<= 1" \
+        "ours: into an image" "cd $WORK/a-image && PAKVERO_DRIVES=A=$WORK/a-image:removable,C=$WORK/c.img:image ./SETUP.EXE" \
+        "mcopy -s tree ::APP" "MTOOLS_SKIP_CHECK=1 mcopy -s -i $WORK/c.img $WORK/tree ::APP"
+    prepare=""
+else
+    echo "bench: mkfs.fat or mcopy is not installed: the image case is left out" >&2
+fi
 
 echo "== System calls per installed file (strace -f -c)"
 files=$(wc -l < tree.list)
