@@ -173,6 +173,18 @@ TEST_F(ImageFile, HardDiskPartitionsChosenOrRefused) {
     EXPECT_EQ(machine().drives[2].partition, 2);
     EXPECT_EQ(dos_get_free_space(3).bytes_per_sector, 512);
     machine_reset();
+    // An image that may only be read is a write-protected disk.
+    MachineProfile m = machine_default();
+    m.drives[2] = DriveProfile{};
+    m.drives[2].present = true;
+    m.drives[2].image_file = image;
+    m.drives[2].read_only = true;
+    ASSERT_TRUE(machine_install(m, problem)) << problem;
+    DosHandle h = kNoHandle;
+    EXPECT_EQ(dos_create("C:\\NEW.TXT", 0, h), DosError::FailedCritical);
+    DosFindRecord found{};
+    EXPECT_EQ(dos_find_first("C:\\*.*", 0, found), DosError::NoMoreFiles); // reads go on as before
+    machine_reset();
     tooltest::write_text(dir.sub("pc.toml"), "[drives.C]\nimage = \"disk.img\"\npath = \".\"\n");
     EXPECT_FALSE(machine_load_from_file(dir.sub("pc.toml").c_str(), problem));
     EXPECT_EQ(problem, "machine profile " + dir.sub("pc.toml") +

@@ -10,8 +10,8 @@ namespace {
 
 class ImageFile final : public DriveFile {
   public:
-    ImageFile(std::shared_ptr<FatDisk> disk, std::shared_ptr<FatNode> node, uint8_t mode)
-        : disk_(std::move(disk)), node_(std::move(node)), mode_(mode) {}
+    ImageFile(std::shared_ptr<FatDisk> disk, std::shared_ptr<FatNode> node)
+        : disk_(std::move(disk)), node_(std::move(node)) {}
     ~ImageFile() override { close(); }
 
     DosError read(void* out, uint16_t count, uint16_t& done) override {
@@ -59,7 +59,6 @@ class ImageFile final : public DriveFile {
   private:
     std::shared_ptr<FatDisk> disk_;
     std::shared_ptr<FatNode> node_;
-    uint8_t mode_;
 };
 
 DriveEntry drive_entry(const FatEntry& e, const std::string& name) {
@@ -89,6 +88,8 @@ ImageDrive::ImageDrive(const DriveProfile& profile) : Drive(profile), disk_(std:
     usable_ = disk_->volume.mount(profile.image_file, profile.partition, !profile.read_only, problem_);
     // An image that went bad since the profile was checked reads as a drive with no disk.
     if (!usable_) this->profile().no_disk = true;
+    // An image the host lets us only read is a write-protected disk.
+    if (usable_ && !disk_->volume.writable()) this->profile().write_protected = true;
 }
 
 ImageDrive::~ImageDrive() = default;
@@ -137,7 +138,7 @@ DosError ImageDrive::open_own(const std::string& path, uint8_t mode, std::unique
     if (place.entry.attr & (kAttrDirectory | kAttrVolume)) return DosError::AccessDenied;
     if (mode != kOpenRead && ((place.entry.attr & kAttrReadOnly) || refuse_writes(*disk_)))
         return DosError::AccessDenied;
-    file = std::make_unique<ImageFile>(disk_, disk_->node(*place.dir, place.slot, place.entry), mode);
+    file = std::make_unique<ImageFile>(disk_, disk_->node(*place.dir, place.slot, place.entry));
     return DosError::None;
 }
 
@@ -164,7 +165,7 @@ DosError ImageDrive::create_own(const std::string& path, uint8_t attr, bool must
         node->size = 0;
         node->entry.attr = attr;
         node->changed = true;
-        file = std::make_unique<ImageFile>(disk_, std::move(node), kOpenReadWrite);
+        file = std::make_unique<ImageFile>(disk_, std::move(node));
         return DosError::None;
     }
     FatEntry entry{};
@@ -176,7 +177,7 @@ DosError ImageDrive::create_own(const std::string& path, uint8_t attr, bool must
     if ((e = disk_->add_entry(*place.dir, entry, slot, false)) != DosError::None) return e;
     auto node = disk_->node(*place.dir, slot, entry);
     node->changed = true;
-    file = std::make_unique<ImageFile>(disk_, std::move(node), kOpenReadWrite);
+    file = std::make_unique<ImageFile>(disk_, std::move(node));
     return DosError::None;
 }
 
