@@ -56,6 +56,20 @@ struct Reader {
         out = v->get();
         return true;
     }
+    // A list of strings, or expected; check, when given, refuses an item with the message it returns.
+    bool texts(const toml::node& node, std::string_view key, std::string_view expected,
+               std::vector<std::string>& out, const char* (*check)(const std::string&) = nullptr) {
+        const auto* array = node.as_array();
+        if (!array) return fail(node, key, expected);
+        out.clear();
+        for (const auto& item : *array) {
+            std::string entry;
+            if (!text(item, key, entry)) return false;
+            if (const char* problem = check ? check(entry) : nullptr) return fail(item, key, problem);
+            out.push_back(entry);
+        }
+        return true;
+    }
     // "6.22" -> 6, 22; "3.3" -> 3, 30: the digits after the point are hundredths, as DOS counts them.
     bool version(const toml::node& node, std::string_view key, uint8_t& major, uint8_t& minor) {
         std::string s;
@@ -185,17 +199,11 @@ const Rules<MachineProfile> kDosRules = {
     flag("ansi", &MachineProfile::ansi_driver),
     {"environment",
      [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
-         const auto* array = n.as_array();
-         if (!array) return r.fail(n, k, "expected a list of \"NAME=value\" strings");
-         m.environment.clear();
-         for (const auto& item : *array) {
-             std::string entry;
-             if (!r.text(item, k, entry)) return false;
-             size_t eq = entry.find('=');
-             if (eq == 0 || eq == std::string::npos) return r.fail(item, k, "expected \"NAME=value\"");
-             m.environment.push_back(entry);
-         }
-         return true;
+         return r.texts(n, k, "expected a list of \"NAME=value\" strings", m.environment,
+                        [](const std::string& entry) -> const char* {
+                            size_t eq = entry.find('=');
+                            return eq == 0 || eq == std::string::npos ? "expected \"NAME=value\"" : nullptr;
+                        });
      }},
     {"start",
      [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
@@ -487,18 +495,8 @@ const Rules<EmulatorProfile> kEmulatorRules = {
          return true;
      },
      true},
-    {"args",
-     [](Reader& r, EmulatorProfile& e, const toml::node& n, const std::string& k) {
-         const auto* array = n.as_array();
-         if (!array) return r.fail(n, k, "expected a list of strings");
-         e.args.clear();
-         for (const auto& item : *array) {
-             std::string arg;
-             if (!r.text(item, k, arg)) return false;
-             e.args.push_back(arg);
-         }
-         return true;
-     }},
+    {"args", [](Reader& r, EmulatorProfile& e, const toml::node& n,
+                const std::string& k) { return r.texts(n, k, "expected a list of strings", e.args); }},
 };
 
 const Rules<MachineProfile> kProfileRules = {
