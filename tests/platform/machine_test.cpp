@@ -176,6 +176,8 @@ TEST_F(MachineTest, MalformedProfilesNameFileLineAndKey) {
         // Texts that break what the TOML parser takes for granted.
         {"[#bios]\n", "machine profile pc.toml:1: Error while parsing key"},
         {"[ports]\ncom = [1,} 2]\n", "machine profile pc.toml:2: Error while parsing value"},
+        {"[dos]\nenvironment = [\"PATH=C:\\\\\",\n  \"PATH\"]\n",
+         "machine profile pc.toml:3: key dos.environment: expected \"NAME=value\""},
         {"[emulator]\nargs = []\n", "machine profile pc.toml:1: key emulator.program: missing"},
         {"[emulator]\nprogram = \"\"\n",
          "machine profile pc.toml:2: key emulator.program: must not be empty"},
