@@ -180,13 +180,18 @@ class EmulatorRun : public ::testing::Test {
 // ERRORLEVEL in the batch), the output file lands on the drive, the program sees @SetEnv's change and
 // its tail as written, and its output goes where the command line redirected it.
 TEST_F(EmulatorRun, ExitCodesComeBackAndTheProgramSeesTheDrives) {
+    // On a write-protected drive the program cannot write either.
+    fs::create_directory(s.path("d"));
+    tooltest::write_text(s.path("c/KEPT.BAT"), "@D:\r\n@PROG.COM 7\r\n@C:\r\n");
     tooltest::write_text(s.path("c/RUN.BAT"),
                          "@ECHO OFF\r\nPROG 255 100%% sure\r\nIF ERRORLEVEL 255 MD TOP\r\n");
     join("@SetEnv(\"PAKTEST\", \"seen here\")\r\n@RA = @Spawn(\"C:\\\\TOOLS\\\\PROG.COM 0\")\r\n"
-         "@RB = @System(\"PROG 3 > SHOWN.TXT\")\r\n@RC = @Spawn(\"PROG.COM 7\")\r\n@RD = "
-         "@Spawn(\"RUN.BAT\")\r\n");
+         "@RB = @System(\"PROG 3 > SHOWN.TXT\")\r\n@RC = @Spawn(\"KEPT.BAT\")\r\n@RD = "
+         "@Spawn(\"RUN.BAT\")\r\n",
+         "", "[drives.D]\npath = \"d\"\nwrite_protected = true\n");
     EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x\n"), 0) << slurp(s.path("err.txt"));
     EXPECT_TRUE(shown("Results 0 3 7 255")) << screens();
+    EXPECT_TRUE(fs::is_empty(s.path("d")));
     EXPECT_EQ(slurp(s.path("c/OUT.TXT")), "data beside|seen here| 255 100% sure");
     EXPECT_EQ(slurp(s.path("c/SHOWN.TXT")), "HELLO FROM DOS\r\n"); // the line's redirection
     EXPECT_TRUE(fs::is_directory(s.path("c/TOP")));

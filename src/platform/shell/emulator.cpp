@@ -74,12 +74,16 @@ std::vector<EmulatorMount> drive_mounts(char& scratch, std::array<std::string, 2
             continue;
         }
         EmulatorMount m{letter, "", drive->profile().kind, "", 0};
+        // The emulator mounts no folder and no image read-only but a CD-ROM's.
+        bool protect = drive->profile().read_only || drive->profile().write_protected;
         if (drive->profile().no_disk) {
             refused[i] = "it has no disk";
         } else if (auto* image = dynamic_cast<ImageDrive*>(drive)) {
-            refused[i] = image_mount(i, *image, m);
+            refused[i] =
+                protect ? "the emulator would write on its write-protected image" : image_mount(i, *image, m);
             if (refused[i].empty()) mounts.push_back(m);
         } else if (!(m.host_dir = drive->host_path("\\")).empty()) {
+            if (protect) m.kind = DriveKind::CdRom;
             mounts.push_back(m);
         }
     }
