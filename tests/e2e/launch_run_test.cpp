@@ -214,7 +214,8 @@ std::string run_on_terminal(const std::string& dir, std::vector<Typing> typing) 
 }
 
 // The child gets the terminal and clears it; the installer's screen comes back whole (its frame is
-// drawn again), and the terminal's quit key ends a child that hangs and ignores it.
+// drawn again), and the terminal's quit key ends a child that hangs and ignores it, or a batch file
+// that loops.
 TEST_F(LaunchRun, TheTerminalIsHandedOverAndTakenBack) {
     const std::string kTop = "\u2584\u2584\u2584\u2584";
     program("SHOW.EXE", "printf '\\033[2J\\033[HCHILD-WAS-HERE\\n'; sleep 0.2");
@@ -235,6 +236,12 @@ TEST_F(LaunchRun, TheTerminalIsHandedOverAndTakenBack) {
     ASSERT_NE(child, std::string::npos) << out;
     EXPECT_NE(out.find("Results", child), std::string::npos) << out.substr(child);
     EXPECT_NE(out.find("-1", child), std::string::npos) << out.substr(child);
+
+    // A batch file's endless loop, where the terminal is read raw: the quit key comes as a key.
+    tooltest::write_text(s.path("c/LOOP.BAT"), "@ECHO OFF\r\n:top\r\nGOTO top\r\n");
+    join("@RA = @Spawn(\"LOOP.BAT\")\r\n");
+    out = run_on_terminal(s.dir, {{"", "\x1c"}, {"Results -1", "x"}});
+    EXPECT_NE(out.find("<typed>", out.find("Results -1")), std::string::npos) << out;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/bios/keyboard.h"
 #include "platform/dos/dos.h"
+#include "platform/shell/host_start.h"
 #include "platform/shell/shell_state.h"
 
 #include <algorithm>
@@ -80,6 +81,10 @@ bool shell_read_line(Shell& shell, std::string& line) {
     for (;;) {
         if (shell_quit_pending()) return false;
         char c = shell_read_char(shell);
+        if (c == 0x1C && shell.in == 0) { // the quit key, read as a key
+            host_quit_raise();
+            return false;
+        }
         if (c == 0 && shell.in != 0) return !line.empty();
         if (c == '\r' || c == '\n') {
             shell_console(shell, "\n");

@@ -115,6 +115,10 @@ bool host_quit_seen() {
     return g_quit != 0;
 }
 
+void host_quit_raise() {
+    g_quit = 1;
+}
+
 void host_quit_watch(bool on) {
     if (on) {
         if (g_watching++ > 0) return;

@@ -29,6 +29,7 @@ uint16_t host_start(const HostStart& start);
 // Whether the terminal's quit key came since the last look (and forgets it).
 bool host_quit_seen();
 void host_quit_watch(bool on); // the quit key is watched from now on, or no longer
+void host_quit_raise();        // the quit key came as a key (the terminal front end reads it so)
 
 // Replaces the process with the program file at the DOS path program, as the program-execute call
 // with replacement did: it receives name and arguments as its only two arguments, and no interpreter

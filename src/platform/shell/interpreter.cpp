@@ -227,6 +227,7 @@ void shell_run_batches(Shell& shell, size_t depth) {
             break;
         }
         dos_check_break();
+        if (shell_quit_key()) continue;
         if (!stop && shell_take_break()) {
             shell_console(shell, "^C\n");
             stop = shell_ask_yes_no(shell, "Terminate batch job (Y/N)? ");

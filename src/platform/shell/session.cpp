@@ -99,6 +99,14 @@ bool shell_quit_pending() {
     return host_quit_seen();
 }
 
+bool shell_quit_key() {
+    uint16_t key = 0;
+    if (!bios_key_ready(&key) || (key & 0xFF) != 0x1C) return false;
+    bios_read_key();
+    host_quit_raise();
+    return true;
+}
+
 bool shell_take_break() {
     bool seen = g_break;
     g_break = false;

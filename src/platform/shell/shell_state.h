@@ -24,5 +24,7 @@ struct Shell {
 
 // The terminal's quit key (Ctrl-\) came: everything the interpreter runs ends at once.
 bool shell_quit_pending();
+// The quit key waiting as a key (Ctrl-\ where the terminal is read raw): taken, and the quit raised.
+bool shell_quit_key();
 // A break (Ctrl-C, Ctrl-Break) came since the last look; forgets it.
 bool shell_take_break();
