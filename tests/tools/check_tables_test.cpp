@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -102,29 +103,49 @@ const Valid kValid[] = {
      nullptr, "C", "STARS/README.TXT"},
 };
 
-TEST_F(CheckTables, ValidScriptsCheckCleanJoinAndInstall) {
-    for (const Valid& v : kValid) {
-        SCOPED_TRACE(v.what);
-        const Result checked = check_body(v.body);
-        EXPECT_EQ(checked.status, 0) << checked.output;
-        const std::vector<std::string> printed = reports(checked.output);
-        EXPECT_EQ(printed, v.warning ? std::vector<std::string>{v.warning} : std::vector<std::string>{});
-
-        const std::string root = s.path(std::string("pc-") + std::to_string(&v - kValid));
-        for (const char* folder : {"c", "d"}) std::filesystem::create_directories(root + "/" + folder);
-        const Result joined = join(root + "/c/SETUP.EXE");
-        ASSERT_EQ(joined.status, 0) << joined.output;
-        write_text(root + "/answers.toml", std::string("drive = \"") + v.drive + "\"\n" +
-                                               "subdir = \"\\\\STARS\"\ngroups = [\"A\"]\noptions = [1]\n"
-                                               "[input]\nWHO = \"Ada\"\nCOPIES = 2\n");
-        const Result installed =
-            run("cd " + root + "/c && PAKVERO_DRIVES='A=:removable:nodisk,C=" + root + "/c,D=" + root +
-                "/d' PAKVERO_ANSWERS=" + root + "/answers.toml PAKVERO_KEYS='' ./SETUP.EXE");
-        EXPECT_EQ(installed.status, 0) << installed.output;
-        const std::string folder = std::string(1, char(std::tolower(v.drive[0])));
-        EXPECT_TRUE(std::filesystem::exists(root + "/" + folder + "/" + v.installed)) << v.installed;
+// Each case is a test of its own, so that CTest runs the slow joins and installs side by side.
+std::string case_name(const char* what) {
+    std::string name;
+    bool upper = true;
+    for (const char* c = what; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else {
+            upper = true;
+        }
     }
+    return name;
 }
+
+class ValidScripts : public CheckTables, public ::testing::WithParamInterface<Valid> {};
+
+TEST_P(ValidScripts, CheckCleanJoinAndInstall) {
+    const Valid& v = GetParam();
+    const Result checked = check_body(v.body);
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    const std::vector<std::string> printed = reports(checked.output);
+    EXPECT_EQ(printed, v.warning ? std::vector<std::string>{v.warning} : std::vector<std::string>{});
+
+    const std::string root = s.path("pc");
+    for (const char* folder : {"c", "d"}) std::filesystem::create_directories(root + "/" + folder);
+    const Result joined = join(root + "/c/SETUP.EXE");
+    ASSERT_EQ(joined.status, 0) << joined.output;
+    write_text(root + "/answers.toml", std::string("drive = \"") + v.drive + "\"\n" +
+                                           "subdir = \"\\\\STARS\"\ngroups = [\"A\"]\noptions = [1]\n"
+                                           "[input]\nWHO = \"Ada\"\nCOPIES = 2\n");
+    const Result installed =
+        run("cd " + root + "/c && PAKVERO_DRIVES='A=:removable:nodisk,C=" + root + "/c,D=" + root +
+            "/d' PAKVERO_ANSWERS=" + root + "/answers.toml PAKVERO_KEYS='' ./SETUP.EXE");
+    EXPECT_EQ(installed.status, 0) << installed.output;
+    const std::string folder = std::string(1, char(std::tolower(v.drive[0])));
+    EXPECT_TRUE(std::filesystem::exists(root + "/" + folder + "/" + v.installed)) << v.installed;
+}
+
+INSTANTIATE_TEST_SUITE_P(CheckTables, ValidScripts, ::testing::ValuesIn(kValid),
+                         [](const ::testing::TestParamInfo<Valid>& info) {
+                             return case_name(info.param.what);
+                         });
 
 struct Broken {
     const char* what;
@@ -176,18 +197,23 @@ const Broken kBroken[] = {
     {"a jump to no label", "@Goto nowhere\n", "SETUP.SCR:7: @Goto label \"nowhere\" not found"},
 };
 
-TEST_F(CheckTables, BrokenScriptsAreReportedOnceOnTheirLine) {
-    for (const Broken& b : kBroken) {
-        SCOPED_TRACE(b.what);
-        const Result checked = check_body(b.body);
-        EXPECT_EQ(checked.status, 1) << checked.output;
-        EXPECT_EQ(reports(checked.output), std::vector<std::string>{b.report}) << checked.output;
-        // A refused script is not joined (the join checks again, so once is enough).
-        if (&b != kBroken) continue;
-        EXPECT_EQ(join(s.path("SETUP.EXE")).status, 1);
-        EXPECT_FALSE(std::filesystem::exists(s.path("SETUP.EXE")));
-    }
+class BrokenScripts : public CheckTables, public ::testing::WithParamInterface<Broken> {};
+
+TEST_P(BrokenScripts, AreReportedOnceOnTheirLine) {
+    const Broken& b = GetParam();
+    const Result checked = check_body(b.body);
+    EXPECT_EQ(checked.status, 1) << checked.output;
+    EXPECT_EQ(reports(checked.output), std::vector<std::string>{b.report}) << checked.output;
+    // A refused script is not joined (the join checks again, so once is enough).
+    if (b.what != kBroken[0].what) return;
+    EXPECT_EQ(join(s.path("SETUP.EXE")).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(s.path("SETUP.EXE")));
 }
+
+INSTANTIATE_TEST_SUITE_P(CheckTables, BrokenScripts, ::testing::ValuesIn(kBroken),
+                         [](const ::testing::TestParamInfo<Broken>& info) {
+                             return case_name(info.param.what);
+                         });
 
 // The file records of a run live in the installer's memory. The check's count is held against the
 // installer itself on both sides of the limit: a script it lets through with a warning installs, one
