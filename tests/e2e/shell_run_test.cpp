@@ -187,6 +187,16 @@ TEST_F(ShellRun, BreakKeyAndCriticalErrors) {
     EXPECT_TRUE(fs::is_empty(s.path("a")));
 }
 
+// Ctrl-C that ends a program in a batch file asks whether the batch file ends too.
+TEST_F(ShellRun, CtrlCInAProgramStopsTheBatchFile) {
+    program("STOPPED.EXE", "kill -INT $$");
+    file("STOP.BAT", dos_text("@ECHO OFF\nSTOPPED\nECHO after> C:\\AFTER.TXT\n"));
+    ASSERT_EQ(run("@RA = @Spawn(\"STOP\")\r\n", "y x\n"), 0) << slurp(s.path("err.txt"));
+    EXPECT_TRUE(shown("Terminate batch job (Y/N)?")) << screens();
+    EXPECT_TRUE(shown("Results -1 99")) << screens();
+    EXPECT_FALSE(fs::exists(s.path("c/AFTER.TXT")));
+}
+
 // A DOS path with backslashes and quoted arguments reach a host program byte for byte, split as DOS C
 // start-up code splits a tail.
 TEST_F(ShellRun, ArgumentsReachTheProgramAsTyped) {

@@ -71,6 +71,8 @@ void run_host(Shell& shell, const std::string& path, const std::string& host, co
     if (start.output >= 0) output_to(start.output, shell.out);
     if (start.input >= 0) close(start.input);
     if (start.output >= 0) close(start.output);
+    // Ctrl-C that ended a program in a batch file is a break for the batch file too, as on DOS.
+    if (start.interrupted && !shell.batches.empty()) dos_raise_break();
     program_ended(shell, code);
 }
 

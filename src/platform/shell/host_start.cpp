@@ -132,7 +132,7 @@ void host_quit_watch(bool on) {
     }
 }
 
-uint16_t host_start(const HostStart& start) {
+uint16_t host_start(HostStart& start) {
     Place c;
     if (!start.dir.empty()) {
         uint8_t refused = 0;
@@ -193,6 +193,7 @@ uint16_t host_start(const HostStart& start) {
     if (!started || !waited) return kNoExitCode;
     // A child ended by a signal or the quit key ended as one broken off by Ctrl-C does on DOS.
     dos_state().return_code = WIFEXITED(status) ? static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF) : 0x0100;
+    start.interrupted = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
     if (!WIFEXITED(status)) return kNoExitCode;
     return static_cast<uint16_t>(WEXITSTATUS(status));
 }
