@@ -21,6 +21,7 @@ class BuiltinScript : public CompilerTest {
 
     // A machine from a profile's text ("@" stands for the scratch directory), C: included.
     void boot(std::string profile) {
+        profile += "\n[drives]\nwrite_behind = false\n"; // what the script made is on the host at once
         for (size_t at; (at = profile.find('@')) != std::string::npos;) profile.replace(at, 1, dir.path);
         std::string error;
         ASSERT_TRUE(machine_load_from_text(profile.c_str(), "pc.toml", error)) << error;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "builtin_script.h"
-#include "platform/drives/write_behind.h"
 #include "runtime/critical_error.h"
 
 #include <filesystem>
@@ -32,7 +31,6 @@ class FileScript : public BuiltinScript {
         std::ofstream(p, std::ios::binary | std::ios::trunc) << content;
     }
     std::string get(const std::string& relative) {
-        write_behind_finish(); // the files written behind are on the host first
         std::ifstream in(dir.sub(relative), std::ios::binary);
         if (!in) return "<none>";
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -5,7 +5,6 @@
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
 #include "platform/temp_dir.h"
-#include "platform/drives/write_behind.h"
 #include "runtime/critical_error.h"
 #include "ui/ui_capture.h"
 
@@ -26,7 +25,9 @@ struct FilesTest : ::testing::Test {
 
     // drives: TOML tables after [drives.X] headers; "@" in a path stands for the scratch directory.
     void boot(const std::string& drives, const std::string& extra = "") {
-        std::string text = "[dos]\nstart = \"C:\\\\\"\n" + extra + "\n" + drives;
+        // What the program makes is on the host at once.
+        std::string text =
+            "[dos]\nstart = \"C:\\\\\"\n" + extra + "\n" + drives + "\n[drives]\nwrite_behind = false\n";
         for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.path);
         std::string error;
         ASSERT_TRUE(machine_load_from_text(text.c_str(), "pc.toml", error)) << error;
@@ -41,13 +42,11 @@ struct FilesTest : ::testing::Test {
         return dir.sub(name);
     }
     void host_file(const std::string& relative, const std::string& content) {
-        write_behind_finish(); // what the program made is on the host before the host changes it
         std::filesystem::path p = dir.sub(relative);
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
     }
     std::string host_read(const std::string& relative) {
-        write_behind_finish(); // the files written behind are on the host first
         std::ifstream in(dir.sub(relative), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }

@@ -45,7 +45,6 @@ TEST_F(DosDrives, CurrentDriveAndPerDriveDirectories) {
 
 TEST_F(DosDrives, MakeAndRemoveDirectories) {
     ASSERT_EQ(dos_mkdir("C:\\NEW"), DosError::None);
-    write_behind_finish();
     EXPECT_TRUE(fs::is_directory(c.sub("NEW")));
     EXPECT_EQ(dos_mkdir("C:\\NEW"), DosError::AccessDenied);
     EXPECT_EQ(dos_mkdir("C:\\NO\\NEW"), DosError::PathNotFound);

@@ -3,7 +3,6 @@
 
 #include "platform/dos/dos.h"
 #include "platform/machine/machine.h"
-#include "platform/drives/write_behind.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +29,7 @@ struct DosMachine : ::testing::Test {
         m.drives[2].host_dir = c.path;
         m.drives[3].present = true;
         m.drives[3].host_dir = d.path;
+        m.write_behind = false; // what the program makes is on the host at once
         edit(m);
         std::string error;
         ASSERT_TRUE(machine_install(m, error)) << error;
@@ -37,7 +37,6 @@ struct DosMachine : ::testing::Test {
 
     static void put(const std::string& host, const std::string& text) { std::ofstream(host) << text; }
     static std::string get(const std::string& host) {
-        write_behind_finish(); // the files written behind are on the host first
         std::ifstream in(host);
         std::stringstream all;
         all << in.rdbuf();

@@ -108,7 +108,6 @@ TEST_P(DosNameCache, MoreDirectoriesThanItKeeps) {
         ASSERT_EQ(dos_mkdir(dir.c_str()), DosError::None);
         ASSERT_EQ(write_dos((dir + "\\F.TXT").c_str(), std::to_string(i)), DosError::None);
     }
-    write_behind_finish(); // the host has the new directories before another program writes in one
     put(c.sub("D0/late.txt"), "late");
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < 6; ++i)

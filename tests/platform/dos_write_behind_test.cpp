@@ -1,7 +1,6 @@
 // New files are written to the host behind the program's back; nothing the program asks may tell.
 #include "dos_fixture.h"
 #include "platform/dos/dos_state.h"
-#include "platform/drives/name_cache.h"
 #include "platform/drives/write_behind.h"
 
 #include <filesystem>
@@ -22,12 +21,12 @@ uint8_t record(uint16_t status_word, uint16_t code, const void*) {
 
 struct DosWriteBehind : DosMachine {
     void SetUp() override {
-        DosMachine::SetUp();
+        install([](MachineProfile& m) { m.write_behind = true; });
         g_codes.clear();
         dos_set_critical_handler(record);
         ASSERT_EQ(dos_mkdir("C:\\DIR"), DosError::None);
         ASSERT_EQ(write_dos("C:\\DIR\\FIRST.TXT", "1"), DosError::None);
-        write_behind_finish(); // the tests move DIR about on the host
+        write_behind_wait(); // the tests move DIR about on the host
     }
     std::string host(const std::string& name) { return c.path + "/DIR/" + name; }
 
@@ -172,130 +171,14 @@ TEST_F(DosWriteBehind, AFileTheHostRefusesIsTriedAgainOrNamed) {
     EXPECT_EQ(read_dos("C:\\DIR\\FIRST.TXT"), "1"); // given up: the drive works again
 }
 
-// A directory made behind is there for the program at once, however it looks, and on the host with
-// what was put in it, parents first, once the threads have been.
-TEST_F(DosWriteBehind, ADirectoryMadeBehindIsSeenAsMade) {
-    auto code = [](DosError e) { return std::to_string(static_cast<int>(e)); };
-    struct Case {
-        const char* what;
-        std::function<std::string()> look;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"change into", [&] { return code(dos_chdir("C:\\DIR\\NEW")); }, "0"},
-        {"make again", [&] { return code(dos_mkdir("C:\\DIR\\NEW")); }, code(DosError::AccessDenied)},
-        {"find first",
-         [] {
-             DosFindRecord r{};
-             if (dos_find_first("C:\\DIR\\N*.*", kAttrDirectory, r) != DosError::None)
-                 return std::string("none");
-             return std::string(r.name) + " " + std::to_string(r.attr);
-         },
-         "NEW " + std::to_string(kAttrDirectory)},
-        {"attributes",
-         [] {
-             uint8_t attr = 0;
-             return dos_get_attr("C:\\DIR\\NEW", attr) == DosError::None ? std::to_string(attr) : "error";
-         },
-         std::to_string(kAttrDirectory)},
-        {"open as a file",
-         [&] {
-             DosHandle h = kNoHandle;
-             return code(dos_open("C:\\DIR\\NEW", kOpenRead, h));
-         },
-         code(DosError::AccessDenied)},
-        {"a file in it",
-         [] {
-             if (write_dos("C:\\DIR\\NEW\\IN.TXT", "in") != DosError::None) return std::string("error");
-             return read_dos("C:\\DIR\\NEW\\IN.TXT");
-         },
-         "in"},
-        {"a directory in it",
-         [] {
-             if (dos_mkdir("C:\\DIR\\NEW\\SUB") != DosError::None) return std::string("error");
-             if (write_dos("C:\\DIR\\NEW\\SUB\\IN.TXT", "in") != DosError::None) return std::string("error");
-             return read_dos("C:\\DIR\\NEW\\SUB\\IN.TXT");
-         },
-         "in"},
-        {"remove",
-         [&] {
-             const std::string removed = code(dos_rmdir("C:\\DIR\\NEW"));
-             return removed + " " + code(dos_chdir("C:\\DIR\\NEW"));
-         },
-         "0 " + code(DosError::PathNotFound)},
-    };
-    for (const Case& k : cases) {
-        write_behind_finish();
-        fs::remove_all(host("NEW"));
-        EXPECT_EQ(read_dos("C:\\DIR\\NEW"), "<error 2>"); // the drive takes the removal in first
-        write_behind_pause();
-        ASSERT_EQ(dos_mkdir("C:\\DIR\\NEW"), DosError::None) << k.what;
-        EXPECT_FALSE(fs::exists(host("NEW"))) << k.what << ": made at once";
-        EXPECT_EQ(k.look(), k.expected) << k.what;
-        EXPECT_TRUE(g_codes.empty()) << k.what;
-        ASSERT_EQ(dos_chdir("C:\\"), DosError::None);
-    }
-    write_behind_finish();
-    fs::remove_all(host("NEW"));
-    EXPECT_EQ(read_dos("C:\\DIR\\NEW"), "<error 2>");
-    write_behind_pause();
-    ASSERT_EQ(dos_mkdir("C:\\DIR\\NEW"), DosError::None);
-    ASSERT_EQ(dos_mkdir("C:\\DIR\\NEW\\SUB"), DosError::None);
-    ASSERT_EQ(write_dos("C:\\DIR\\NEW\\SUB\\IN.TXT", "in"), DosError::None);
-    machine_reset();
-    EXPECT_EQ(get(host("NEW/SUB/IN.TXT")), "in");
-}
-
-// Once the threads have made a directory, the drive follows the host's changes in it as in any other:
-// another program's file there is seen at once.
-TEST_F(DosWriteBehind, AnotherProgramsFileInADirectoryMadeBehindIsSeen) {
-    ASSERT_EQ(dos_mkdir("C:\\DIR\\NEW"), DosError::None);
-    ASSERT_EQ(dos_mkdir("C:\\DIR\\NEW\\SUB"), DosError::None);
-    write_behind_finish();
-    put(host("NEW/SUB/HOST.TXT"), "host");
-    EXPECT_EQ(read_dos("C:\\DIR\\NEW\\SUB\\HOST.TXT"), "host");
-    fs::remove(host("NEW/SUB/HOST.TXT"));
-    EXPECT_EQ(read_dos("C:\\DIR\\NEW\\SUB\\HOST.TXT"), "<error 2>");
-}
-
-// A directory the host refuses fails the drive's calls with a write fault, and so do the files queued in
-// it; once the host takes it, the directory is made before its files.
-TEST_F(DosWriteBehind, ADirectoryTheHostRefusesIsTriedAgainBeforeItsFiles) {
-    write_behind_pause();
-    ASSERT_EQ(dos_mkdir("C:\\DIR\\NEW"), DosError::None);
-    ASSERT_EQ(write_dos("C:\\DIR\\NEW\\IN.TXT", "in"), DosError::None);
-    put(host("NEW"), "a file where the folder goes");
-    EXPECT_EQ(read_dos("C:\\DIR\\NEW\\IN.TXT"), "<error 83>");
-    ASSERT_FALSE(g_codes.empty());
-    EXPECT_EQ(g_codes.back(), (2 << 8) | kCritWriteFault);
-    fs::remove(host("NEW"));
-    EXPECT_EQ(read_dos("C:\\DIR\\NEW\\IN.TXT"), "in");
-    EXPECT_TRUE(fs::is_directory(host("NEW")));
-}
-
-// The name cache fills up while directories are still being made behind: it starts again only once
-// they are on the host, so that the program still finds them.
-TEST_F(DosWriteBehind, DirectoriesMadeBehindOutlastAFullCache) {
-    struct Limit {
-        Limit() { NameCache::limit_dirs(3); }
-        ~Limit() { NameCache::limit_dirs(0); }
-    } limit;
-    fs::create_directories(c.path + "/OLD/ONE");
-    write_behind_pause();
-    ASSERT_EQ(dos_mkdir("C:\\NEW"), DosError::None);
-    ASSERT_EQ(dos_mkdir("C:\\NEW\\SUB"), DosError::None);
-    EXPECT_EQ(read_dos("C:\\OLD\\ONE\\NONE.TXT"), "<error 2>");
-    ASSERT_EQ(write_dos("C:\\NEW\\SUB\\IN.TXT", "in"), DosError::None);
-    EXPECT_EQ(read_dos("C:\\NEW\\SUB\\IN.TXT"), "in");
-    EXPECT_EQ(dos_chdir("C:\\NEW\\SUB"), DosError::None);
-    EXPECT_TRUE(g_codes.empty());
-}
-
 // Two drives on the same host files: what one has queued, the other finds as written.
 TEST_F(DosWriteBehind, ADriveOnTheSameHostFilesSeesWhatAnotherQueued) {
-    install([this](MachineProfile& m) { m.drives[3].host_dir = c.path + "/DIR"; });
-    write_behind_pause();
+    install([this](MachineProfile& m) {
+        m.write_behind = true;
+        m.drives[3].host_dir = c.path + "/DIR";
+    });
     ASSERT_EQ(dos_mkdir("C:\\DIR\\NEW"), DosError::None);
+    write_behind_pause();
     ASSERT_EQ(write_dos("C:\\DIR\\NEW\\IN.TXT", "in"), DosError::None);
     EXPECT_EQ(read_dos("D:\\NEW\\IN.TXT"), "in");
     write_behind_pause();
@@ -305,8 +188,7 @@ TEST_F(DosWriteBehind, ADriveOnTheSameHostFilesSeesWhatAnotherQueued) {
     EXPECT_TRUE(g_codes.empty());
 }
 
-// A few files closed and then the process asked to end: the handler's wait lets them reach the host, though
-// nothing woke the thread for so few.
+// A few files closed and then the process asked to end: the handler's wait lets them reach the host.
 TEST_F(DosWriteBehind, FilesClosedBeforeAnEndingSignalReachTheHost) {
     for (const char* name : {"C:\\DIR\\ONE.TXT", "C:\\DIR\\TWO.TXT"})
         ASSERT_EQ(write_dos(name, "data"), DosError::None);

@@ -34,6 +34,7 @@ class DeclTest : public ScriptTest {
         map('D', DriveKind::Fixed, 100 * 1024 * 1024);
         map('R', DriveKind::Remote, 100 * 1024 * 1024);
         m.start_drive = 'C';
+        m.write_behind = false; // what the script makes is on the host at once
         std::string error;
         ASSERT_TRUE(machine_install(m, error)) << error;
         scan_drives();

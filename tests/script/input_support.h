@@ -44,6 +44,7 @@ class InputTest : public ScriptTest {
         }
         m.cdrom.present = !m.cdrom.drives.empty();
         m.start_drive = 'C';
+        m.write_behind = false; // what the script makes is on the host at once
         std::string error;
         ASSERT_TRUE(machine_install(m, error)) << error;
         scan_drives();

@@ -46,6 +46,7 @@ class ScriptTest : public ::testing::Test {
             std::filesystem::create_directories(d.host_dir);
         }
         m.start_drive = 'C';
+        m.write_behind = false; // what the script makes is on the host at once
         std::string error;
         ASSERT_TRUE(machine_install(m, error)) << error;
         scan_drives();

@@ -3,9 +3,8 @@
 #pragma once
 
 #include "platform/bios/keyboard.h"
-#include "platform/dos/process.h"
 #include "platform/bios/video.h"
-#include "platform/drives/write_behind.h"
+#include "platform/dos/process.h"
 #include "runtime/alloc.h"
 #include "runtime/exit_hooks.h"
 #include "ui/key_reader.h"
@@ -108,14 +107,12 @@ inline void start_ui(const char* word = nullptr) {
 }
 
 // Runs f and returns the exit status it ended the run with, or -1 when it returned.
-// Either way the run's files are on the host afterwards, as at the end of the process.
 template <class F> int run_to_exit(F f) {
     try {
         f();
     } catch (const HostExit& e) {
         return e.status;
     }
-    write_behind_finish();
     return -1;
 }
 

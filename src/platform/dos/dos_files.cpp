@@ -5,9 +5,9 @@
 #include "platform/dos/dos_devices.h"
 #include "platform/dos/dos_faults.h"
 #include "platform/dos/dos_state.h"
-#include "platform/drives/drive.h"
 #include "platform/dos/drive_table.h"
 #include "platform/dos/handle_table.h"
+#include "platform/drives/drive.h"
 #include "platform/drives/host_attr.h"
 #include "platform/drives/write_behind.h"
 
@@ -212,9 +212,17 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
     if (f->mode == kOpenRead) return dos_fail(DosError::AccessDenied);
     DosError e = data_ready(*f, true);
     if (e != DosError::None) return e;
-    // A file too large to wait in memory is made on the host and written as any other.
-    if (f->later && f->later->pos + size_t{count} > kWriteBehindFile && (e = make_real(*f)) != DosError::None)
-        return dos_fail(e);
+    Drive* drive = drive_get(f->drive);
+    // A file too large to wait in memory, or one the host may have no room for, is made on the host and
+    // written as any other: a full disk then cuts this write short, where the program looks for it.
+    if (f->later && f->later->fd < 0) {
+        const size_t end = f->later->pos + size_t{count};
+        if (end > kWriteBehindFile || !drive || !drive->grow_later(*f->later, end)) {
+            e = make_real(*f);
+            if (e == DosError::InsufficientDiskSpace) return DosError::None;
+            if (e != DosError::None) return dos_fail(e);
+        }
+    }
     if (f->fd < 0 && !f->later && !f->own) {
         // The console shows what is written to it through the BIOS, as DOS does; NUL swallows it.
         if (f->device == DeviceKind::Con)
@@ -223,7 +231,6 @@ DosError dos_write(DosHandle handle, const void* buffer, uint16_t count, uint16_
         return DosError::None;
     }
     if ((e = dos_fault_next()) != DosError::None) return dos_fail(e);
-    Drive* drive = drive_get(f->drive);
     int64_t limit = drive ? drive->free_limit() : -1;
     f->written = true;
     f->moved_time = f->time_set;

@@ -129,11 +129,12 @@ void drive_table_boot(DosState& s) {
         }
         auto drive = std::make_unique<LocalDrive>(m.drives[i]);
         drive->set_index(static_cast<uint8_t>(i));
+        drive->set_write_behind(m.write_behind);
         made[i] = drive.get();
         for (int j = 0; j < i; ++j)
             if (made[j] && overlaps(m.drives[i].host_dir, m.drives[j].host_dir)) {
-                made[i]->share_host();
-                made[j]->share_host();
+                made[i]->share_host(*made[j]);
+                made[j]->share_host(*made[i]);
             }
         s.drives[i] = std::move(drive);
     }

@@ -19,8 +19,9 @@ void set_exit_trap(bool throw_instead) {
 
 void host_exit(int status) {
     // Every way out passes here, the key script running out included: the record ends with it, and no
-    // file written behind is left in memory.
-    write_behind_finish();
+    // file written behind is left in memory. One the host refused to the end is named, and the run has
+    // not done what it says.
+    if (!write_behind_finish() && status == 0) status = 1;
     std::fputs(image_program_notes().c_str(), stderr);
     run_log_line("{\"event\":\"end\",\"status\":" + std::to_string(status) + "}");
     std::fflush(stdout);

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/dos/dos.h"
-#include "platform/machine/machine.h"
 #include "platform/drives/write_behind.h"
+#include "platform/machine/machine.h"
 
 #include <cstdint>
 #include <ctime>
@@ -27,6 +27,7 @@ struct LaterFile {
     std::string rel;      // host path below the drive's root
     LaterData data;
     uint32_t pos = 0;
+    size_t room = 0; // host bytes counted off for it so far
     int fd = -1;
 };
 
@@ -109,12 +110,18 @@ class Drive {
     }
 
     // Write-behind. create_later takes a create that it can answer without the host (a new name, no
-    // attribute bits to store) and fills later; false sends the call to create. close_later queues the
-    // file, or is false when it must be made here (make_now) and closed as any other; with must it queues it
-    // whatever the host's room (the host refused it here). make_now makes
-    // the file with its data so far and sets later.fd.
+    // attribute bits to store, room on the host) and fills later; false sends the call to create.
+    // grow_later says whether the data may grow to end bytes in memory; false: the file is to be made now
+    // and written as any other. close_later queues the file, or is false when it must be made here
+    // (make_now) and closed as any other; with must it queues it all the same (the host refused it
+    // here). make_now makes the file with its data so far and sets later.fd; InsufficientDiskSpace when
+    // the host had no room for all of it: the file holds what fitted, as after a short write.
     virtual bool create_later(const std::string& path, uint8_t attr, LaterFile& later) {
         (void)path, (void)attr, (void)later;
+        return false;
+    }
+    virtual bool grow_later(LaterFile& later, size_t end) {
+        (void)later, (void)end;
         return false;
     }
     virtual bool close_later(LaterFile& later, bool time_set, time_t when, bool must) {

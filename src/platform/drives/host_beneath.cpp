@@ -135,3 +135,14 @@ int beneath_open(int root_fd, const std::string& rel, int flags, mode_t mode) {
         return static_cast<int>(try_openat2(root_fd, rel.empty() ? "." : rel.c_str(), flags, mode));
     return walk_open(root_fd, rel, flags, mode);
 }
+
+int beneath_unlink(int root_fd, const std::string& rel) {
+    const size_t slash = rel.rfind('/');
+    const int dir = beneath_open(root_fd, slash == std::string::npos ? std::string() : rel.substr(0, slash),
+                                 O_PATH | O_DIRECTORY);
+    if (dir < 0) return errno;
+    const int error =
+        unlinkat(dir, rel.c_str() + (slash == std::string::npos ? 0 : slash + 1), 0) == 0 ? 0 : errno;
+    close(dir);
+    return error;
+}

@@ -11,5 +11,8 @@
 // checked walk component by component otherwise.
 int beneath_open(int root_fd, const std::string& rel, int flags, mode_t mode = 0);
 
+// Removes the file rel below root_fd, its directory reached as beneath_open reaches it: 0, or the errno.
+int beneath_unlink(int root_fd, const std::string& rel);
+
 // Tests: take the checked walk even where openat2 exists.
 void beneath_force_walk(bool on);

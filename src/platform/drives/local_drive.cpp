@@ -42,25 +42,6 @@ bool read_names(int root_fd, const std::string& rel, std::vector<std::string>& n
     return true;
 }
 
-// Directories are made with every permission the process's file mode mask leaves: whether the drive may
-// then write in one it made. The mask is read where asking for it changes nothing.
-bool new_dirs_writable() {
-    static const bool writable = [] {
-        FILE* status = std::fopen("/proc/self/status", "re");
-        if (!status) return false;
-        char line[256];
-        bool yes = false;
-        while (std::fgets(line, sizeof line, status))
-            if (std::strncmp(line, "Umask:", 6) == 0) {
-                yes = (std::strtoul(line + 6, nullptr, 8) & 0300) == 0;
-                break;
-            }
-        std::fclose(status);
-        return yes;
-    }();
-    return writable;
-}
-
 struct Fd {
     int fd;
     bool owned = true; // false: the name cache's, borrowed
@@ -77,6 +58,7 @@ struct Fd {
 
 LocalDrive::LocalDrive(const DriveProfile& p) : Drive(p) {
     if (!p.host_dir.empty()) root_fd_ = ::open(p.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd_ >= 0) writer_ = std::make_unique<WriteBehind>(root_fd_);
     names_ = std::make_unique<NameCache>(root_fd_);
     free_ = p.free;
     if (free_ < 0 && p.capacity >= 0) {
@@ -87,7 +69,7 @@ LocalDrive::LocalDrive(const DriveProfile& p) : Drive(p) {
 }
 
 LocalDrive::~LocalDrive() {
-    if (root_fd_ >= 0) write_behind_finish(root_fd_);
+    writer_.reset(); // everything written before the root goes
     names_.reset();
     if (root_fd_ >= 0) close(root_fd_);
 }
@@ -108,15 +90,12 @@ bool LocalDrive::lookup(const std::string& dir_rel, const std::string& name, std
         auto it = dir->names.find(name);
         if (it == dir->names.end()) return false;
         for (const std::string& candidate : it->second) {
-            // Not on the host yet, or a directory that the cache knows.
-            if (names_->any_behind() || kind_only) {
-                const std::string rel = join(dir_rel, candidate);
-                if (names_->behind(rel) || (kind_only && names_->cached(rel))) {
-                    st = {};
-                    st.st_mode = S_IFDIR | 0777;
-                    host = candidate;
-                    return true;
-                }
+            // A directory that the cache knows.
+            if (kind_only && names_->cached(join(dir_rel, candidate))) {
+                st = {};
+                st.st_mode = S_IFDIR | 0777;
+                host = candidate;
+                return true;
             }
             if (stat_in(*dir, dir_rel, candidate, st, direct)) {
                 host = candidate;
@@ -186,8 +165,9 @@ bool LocalDrive::descend(std::string& dir, const std::string& name) {
 DosError LocalDrive::locate(const std::string& path, Place& place, Need need) {
     DosError e = walk(path, place, need);
     // Another drive on the same host files may have the entry still queued.
-    if (shares_host_ && (e == DosError::PathNotFound || (e == DosError::None && !place.exists)) &&
-        write_behind_busy()) {
+    if (!shares_.empty() && (e == DosError::PathNotFound || (e == DosError::None && !place.exists)) &&
+        std::any_of(shares_.begin(), shares_.end(),
+                    [](LocalDrive* d) { return d->writer_ && d->writer_->busy(); })) {
         if (!settle(true)) return DosError::FailedCritical;
         e = walk(path, place, need);
     }
@@ -202,14 +182,9 @@ DosError LocalDrive::walk(const std::string& path, Place& place, Need need) {
         auto open = open_later_.find(path);
         if (open != open_later_.end()) make_now(*open->second);
     }
-    if ((!queued_.empty() && queued_.count(path)) || write_behind_failed())
+    if ((!queued_.empty() && queued_.count(path)) || writer_->failed())
         if (!settle()) return DosError::FailedCritical;
     names_->sync();
-    if (names_->wants_settle()) { // a change reported where directories are still being made behind
-        const bool settled = settle();
-        names_->sync();
-        if (!settled) return DosError::FailedCritical;
-    }
     if (path.size() <= 1) {
         place.is_root = place.exists = true;
         return fstat(root_fd_, &place.st) == 0 ? DosError::None : DosError::PathNotFound;
@@ -233,14 +208,6 @@ DosError LocalDrive::walk(const std::string& path, Place& place, Need need) {
             return DosError::PathNotFound;
     }
     place.parent_rel = std::move(dir);
-    if (names_->any_behind()) {
-        place.in_behind = names_->behind(place.parent_rel);
-        place.behind = place.exists && names_->behind(place.rel());
-        if (place.behind && need == Need::Host) {
-            if (!settle()) return DosError::FailedCritical;
-            return walk(path, place, need);
-        }
-    }
     return DosError::None;
 }
 
@@ -367,7 +334,6 @@ DosError LocalDrive::open(const std::string& path, uint8_t mode, int& fd) {
 DosError LocalDrive::create(const std::string& path, uint8_t attr, bool must_be_new, int& fd) {
     Place place;
     DosError e = locate(path, place);
-    if (e == DosError::None && place.in_behind) e = settle() ? locate(path, place) : DosError::FailedCritical;
     if (e != DosError::None) return e;
     if (place.is_root) return DosError::AccessDenied;
     if (place.exists && must_be_new) return DosError::FileExists;
@@ -442,11 +408,7 @@ DosError LocalDrive::replace(const std::string& from, const std::string& to) {
 
 DosError LocalDrive::make_dir(const std::string& path) {
     Place place;
-    DosError e = locate(path, place, Need::Cache);
-    if (e == DosError::None && !place.exists && writable_mapping() && make_dir_behind(path, place))
-        return DosError::None;
-    if (e == DosError::None && place.in_behind && !place.exists)
-        e = settle() ? locate(path, place) : DosError::FailedCritical;
+    DosError e = locate(path, place);
     if (e != DosError::None) return e;
     if (place.exists || !writable_mapping()) return DosError::AccessDenied;
     Fd parent(open_parent(place));
@@ -529,22 +491,22 @@ std::string LocalDrive::host_path(const std::string& path) {
 }
 
 bool LocalDrive::settle(bool others) {
-    if (!others && queued_.empty() && !names_->any_behind() && !write_behind_failed()) return true;
+    if (others)
+        for (LocalDrive* other : shares_)
+            if (!other->settle()) return false;
+    if (!writer_ || (queued_.empty() && !writer_->failed())) return true;
     queued_.clear();
-    uint8_t drive = 0;
-    const bool written = write_behind_settle(drive);
-    names_->drop_behind(); // what the threads made is read from the host from now on
-    if (written) return true;
-    dos_critical(drive, kCritWriteFault, kCritWrite | kCritAreaData);
+    if (writer_->settle()) return true;
+    dos_critical(index_, kCritWriteFault, kCritWrite | kCritAreaData);
     return false;
 }
 
 // A host disk close to full, in bytes or in files, is written to at once, so that it says so where the
-// program expects it.
-bool LocalDrive::room_for(size_t bytes) {
+// program expects it: a file is written behind only while the room it may take is counted off here.
+bool LocalDrive::room_for(size_t bytes, int files) {
     constexpr int64_t kMargin = 64 << 20, kBlock = 4096, kFilesMargin = 1024;
     const int64_t need = (static_cast<int64_t>(bytes) + 2 * kBlock - 1) / kBlock * kBlock;
-    if (room_ < need || files_room_ < 1) {
+    if (room_ < need || files_room_ < files) {
         settle();
         struct statvfs vfs {};
         room_ = files_room_ = 0;
@@ -556,25 +518,24 @@ bool LocalDrive::room_for(size_t bytes) {
         // At most a few queues' worth before the next look.
         room_ = std::min<int64_t>(room_, 4 * static_cast<int64_t>(kWriteBehindQueue));
     }
-    if (room_ < need || files_room_ < 1) return false;
+    if (room_ < need || files_room_ < files) return false;
     room_ -= need;
-    --files_room_;
+    files_room_ -= files;
     return true;
 }
 
 // The host lets us make files in a cached directory: asked once, and remembered while it says yes.
 bool LocalDrive::may_write_in(const std::string& dir_rel, const NameCache::Dir& dir) {
-    if (names_->behind(dir_rel)) return new_dirs_writable();
     if (writable_dirs_.count(dir_rel)) return true;
     if (faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
     writable_dirs_.insert(dir_rel);
     return true;
 }
 
-// Files and directories are written behind on a fixed drive only, and not where attribute bits live in
-// memory (a reused inode may carry remembered ones).
+// Files are written behind on a fixed drive only, and not where attribute bits live in memory (a reused
+// inode may carry remembered ones).
 bool LocalDrive::writes_behind() const {
-    return profile().kind == DriveKind::Fixed && writable_mapping() && root_fd_ >= 0 &&
+    return write_behind_ && profile().kind == DriveKind::Fixed && writable_mapping() && root_fd_ >= 0 &&
            !host_attr_in_memory();
 }
 
@@ -590,59 +551,57 @@ std::string LocalDrive::dos_path_of(const std::string& path) const {
     return std::string(1, static_cast<char>('A' + index_)) + ":" + path;
 }
 
-// A directory the drive makes behind: only a full disk could refuse it then, which room_for foresees.
-bool LocalDrive::make_dir_behind(const std::string& path, const Place& place) {
-    if (!writes_behind() || !names_->cached(place.parent_rel) || !room_for(0)) return false;
-    // room_for may have waited for the threads: the parent is looked at afresh.
-    if (!new_name_behind(place)) return false;
-    WriteJob job;
-    job.root_fd = root_fd_;
-    job.rel = place.rel();
-    job.dir = true;
-    job.made = names_->made_dirs();
-    job.drive = index_;
-    job.dos_path = dos_path_of(path);
-    names_->add_behind(job.rel);
-    write_behind_submit(std::move(job));
-    return true;
-}
-
 bool LocalDrive::create_later(const std::string& path, uint8_t attr, LaterFile& later) {
     if (!writes_behind() || (attr & 0x07)) return false;
     Place place;
-    if (locate(path, place) != DosError::None || place.exists || place.is_root || !new_name_behind(place))
+    if (locate(path, place) != DosError::None || place.exists || place.is_root || !new_name_behind(place) ||
+        !room_for(0, 1))
         return false;
     later.dos_path = path;
     later.rel = place.rel();
     later.data = LaterData();
     later.pos = 0;
     later.fd = -1;
+    later.room = 0;
     open_later_[path] = &later;
     return true;
 }
 
+// The host's room for a file growing in memory is counted off a quarter of a megabyte at a time.
+bool LocalDrive::grow_later(LaterFile& later, size_t end) {
+    constexpr size_t kStep = 256u << 10;
+    if (end <= later.room) return true;
+    const size_t more = (end - later.room + kStep - 1) / kStep * kStep;
+    if (!room_for(more, 0)) return false;
+    later.room += more;
+    return true;
+}
+
 bool LocalDrive::close_later(LaterFile& later, bool time_set, time_t when, bool must) {
-    if (later.fd >= 0) return false;
-    if (!must && (host_attr_in_memory() || !room_for(later.data.size()))) return false;
+    if (later.fd >= 0 || (!must && host_attr_in_memory())) return false;
     open_later_.erase(later.dos_path);
     WriteJob job;
-    job.root_fd = root_fd_;
     job.rel = std::move(later.rel);
     job.data = std::move(later.data);
     job.time_set = time_set;
     job.when = when;
-    job.drive = index_;
     job.dos_path = dos_path_of(later.dos_path);
     queued_.insert(later.dos_path);
-    write_behind_submit(std::move(job));
+    writer_->submit(std::move(job));
     return true;
 }
 
 DosError LocalDrive::make_now(LaterFile& later) {
     if (later.fd >= 0) return DosError::None;
     open_later_.erase(later.dos_path);
-    if (!settle()) return DosError::FailedCritical;
-    int fd = beneath_open(root_fd_, later.rel, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (writer_->failed() && !settle()) return DosError::FailedCritical;
+    const size_t slash = later.rel.rfind('/');
+    int fd = -1;
+    names_->change(slash == std::string::npos ? std::string() : later.rel.substr(0, slash), "",
+                   later.rel.substr(slash + 1), [&] {
+                       fd = beneath_open(root_fd_, later.rel, O_RDWR | O_CREAT | O_EXCL, 0666);
+                       return fd >= 0;
+                   });
     if (fd < 0) return DosError::AccessDenied;
     const int refused = later.data.write_to(fd);
     struct stat st {};

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 class LocalDrive final : public Drive {
   public:
@@ -20,7 +21,9 @@ class LocalDrive final : public Drive {
     bool usable() const { return root_fd_ >= 0; }
     // Another drive's host directory lies inside this one's, or around it: each sees the other's files
     // written behind.
-    void share_host() { shares_host_ = true; }
+    void share_host(LocalDrive& other) { shares_.push_back(&other); }
+    // Tests and the profile: new files go to the host at once.
+    void set_write_behind(bool on) { write_behind_ = on; }
     // The drive's number (0 = A:), for the write faults it raises.
     void set_index(uint8_t index) { index_ = index; }
 
@@ -41,6 +44,7 @@ class LocalDrive final : public Drive {
     void charge(int64_t bytes) override;
     std::string host_path(const std::string& path) override;
     bool create_later(const std::string& path, uint8_t attr, LaterFile& later) override;
+    bool grow_later(LaterFile& later, size_t end) override;
     bool close_later(LaterFile& later, bool time_set, time_t when, bool must) override;
     DosError make_now(LaterFile& later) override;
 
@@ -51,16 +55,13 @@ class LocalDrive final : public Drive {
         std::string host_name;  // the host entry, or the upper-case name to create
         bool exists = false;
         bool is_root = false;
-        bool direct = false;    // found in a cached directory, and no link
-        bool behind = false;    // a directory the drive's threads are still to make
-        bool in_behind = false; // held by such a directory
+        bool direct = false; // found in a cached directory, and no link
         struct stat st {};
         std::string rel() const { return parent_rel.empty() ? host_name : parent_rel + "/" + host_name; }
     };
-    // What the caller needs to know of the entry: the host's answer (a directory still to be made behind
-    // is made first); the cache's (such a directory is answered for from the cache); or whether it is a
-    // directory (any cached one is, without asking the host).
-    enum class Need : uint8_t { Host, Cache, Kind };
+    // What the caller needs to know of the entry: the host's answer, or whether it is a directory (any
+    // cached one is, without asking the host).
+    enum class Need : uint8_t { Host, Kind };
     DosError locate(const std::string& path, Place& place, Need need = Need::Host);
     DosError walk(const std::string& path, Place& place, Need need);
     bool lookup(const std::string& dir_rel, const std::string& name, std::string& host, struct stat& st,
@@ -75,19 +76,19 @@ class LocalDrive final : public Drive {
     uint8_t attr_at(const std::string& rel, const struct stat& st, bool& ok);
     DosError move(const std::string& from, const std::string& to, bool replace);
     bool writable_mapping() const { return !profile().read_only; }
-    // Waits for the files written behind (also other drives' with others); false, after a write fault,
-    // while the host refuses one.
+    // Waits for the files written behind (also the drives' sharing its host files with others); false,
+    // after a write fault, while the host refuses one.
     bool settle(bool others = false);
-    bool room_for(size_t bytes);
+    bool room_for(size_t bytes, int files);
     bool may_write_in(const std::string& dir_rel, const NameCache::Dir& dir);
     bool writes_behind() const;
     bool new_name_behind(const Place& place);
-    bool make_dir_behind(const std::string& path, const Place& place);
     std::string dos_path_of(const std::string& path) const; // "C:\DIR\NAME", for the write fault's word
 
     int root_fd_ = -1;
     std::unique_ptr<NameCache> names_;
-    int64_t free_ = -1; // enforced free bytes, -1 = not enforced
+    std::unique_ptr<WriteBehind> writer_; // while root_fd_ is open
+    int64_t free_ = -1;                   // enforced free bytes, -1 = not enforced
     // Write-behind: files open for it, files queued (by DOS path), directories the host lets us write
     // in, and host bytes and files that may still be queued before the host's free space is read again.
     std::unordered_map<std::string, LaterFile*> open_later_;
@@ -95,5 +96,6 @@ class LocalDrive final : public Drive {
     std::unordered_set<std::string> writable_dirs_;
     int64_t room_ = 0, files_room_ = 0;
     uint8_t index_ = 0;
-    bool shares_host_ = false;
+    bool write_behind_ = true;
+    std::vector<LocalDrive*> shares_;
 };

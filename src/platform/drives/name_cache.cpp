@@ -118,29 +118,7 @@ std::string proc_path(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Directories handed over and not yet taken in hold a descriptor each: a few at most.
-constexpr size_t kMostMade = 64;
-
 } // namespace
-
-void MadeDirs::add(int parent_fd, const std::string& rel, const std::string& base) {
-    std::lock_guard<std::mutex> hold(lock);
-    if (notify_fd < 0 || made.size() >= kMostMade) return;
-    Made m;
-    m.rel = rel;
-    m.fd = openat(parent_fd, base.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (m.fd < 0) return;
-    busy.fetch_add(1); // before the watch can report anything
-    // Watched before it is read, so that no change falls between the two.
-    m.watch = inotify_add_watch(notify_fd, proc_path(m.fd).c_str(), kWatched | IN_ONLYDIR);
-    if (m.watch < 0 || !read_host_names(m.fd, m.hosts)) {
-        if (m.watch >= 0) inotify_rm_watch(notify_fd, m.watch);
-        close(m.fd);
-        busy.fetch_sub(1);
-        return;
-    }
-    made.push_back(std::move(m));
-}
 
 void NameCache::force_off(bool on) {
     g_force_off = on;
@@ -151,13 +129,6 @@ void NameCache::limit_dirs(size_t most) {
 }
 
 NameCache::~NameCache() {
-    {
-        std::lock_guard<std::mutex> hold(made_->lock);
-        for (const MadeDirs::Made& m : made_->made) close(m.fd);
-        made_->busy.fetch_sub(made_->made.size());
-        made_->made.clear();
-        made_->notify_fd = -1;
-    }
     // Closing the notification descriptor ends every watch at once; one by one each waits on the kernel.
     for (auto& [rel, d] : dirs_)
         if (d.fd >= 0 && d.fd != root_fd_) close(d.fd);
@@ -166,13 +137,6 @@ NameCache::~NameCache() {
 
 void NameCache::sync() {
     if (notify_fd_ < 0) return;
-    if (any_behind()) adopt();
-    // What waited for the drive's threads goes first, in the order it was reported.
-    if (!deferred_.empty() && !any_behind()) {
-        std::vector<Change> changes;
-        changes.swap(deferred_);
-        for (const Change& c : changes) apply(c.watch, c.mask, c.name);
-    }
     alignas(inotify_event) char buffer[16384];
     for (;;) {
         ssize_t n = read(notify_fd_, buffer, sizeof buffer);
@@ -189,59 +153,21 @@ void NameCache::sync() {
     }
 }
 
-// rel, or a directory below it, is being made behind.
-bool NameCache::holds_behind(const std::string& rel) const {
-    if (behind_.empty()) return false;
-    if (rel.empty()) return true;
-    auto it = behind_.lower_bound(rel);
-    return it != behind_.end() && it->compare(0, rel.size(), rel) == 0 &&
-           (it->size() == rel.size() || (*it)[rel.size()] == '/');
-}
-
 void NameCache::apply(int watch, uint32_t mask, const std::string& name) {
-    // Once one change waits, the ones after it wait too, so that they are applied in order.
-    if (!deferred_.empty()) {
-        deferred_.push_back({watch, mask, name});
-        return;
-    }
-    auto defer = [&] { deferred_.push_back({watch, mask, name}); };
     if (mask & IN_Q_OVERFLOW) { // changes were lost: start again from the host
-        if (any_behind())
-            defer();
-        else
-            drop_all();
+        drop_all();
         return;
     }
     auto w = watches_.find(watch);
-    // A directory the threads are handing over right now: the report waits for it.
-    if (w == watches_.end() && any_behind() && adopt()) w = watches_.find(watch);
     if (w == watches_.end()) return; // a watch already dropped
     const std::string rel = w->second;
     if (mask & kGone) {
-        if (holds_behind(rel))
-            defer();
-        else
-            drop(rel);
+        drop(rel);
         return;
     }
     if (name.empty()) return;
-    const std::string entry = join(rel, name);
-    // The drive's threads making a directory that the cache holds already.
-    if (mask & IN_CREATE) {
-        if (behind(entry)) return;
-        auto made = fresh_ ? dirs_.find(entry) : dirs_.end();
-        if (made != dirs_.end() && made->second.fresh) {
-            made->second.fresh = false;
-            --fresh_;
-            return;
-        }
-    }
-    if (holds_behind(entry)) {
-        defer();
-        return;
-    }
     // A directory replaced, moved or removed, or a link changed: what was cached below that name is stale.
-    drop(entry);
+    drop(join(rel, name));
     auto d = dirs_.find(rel);
     if (d == dirs_.end()) return;
     if (mask & (IN_CREATE | IN_MOVED_TO)) add_name(d->second.names, name);
@@ -267,7 +193,6 @@ void NameCache::drop(const std::string& rel) {
 }
 
 void NameCache::forget(const Dir& d) {
-    if (d.fresh) --fresh_;
     if (d.fd >= 0 && d.fd != root_fd_) close(d.fd);
     if (d.watch >= 0) {
         inotify_rm_watch(notify_fd_, d.watch);
@@ -279,66 +204,6 @@ void NameCache::drop_all() {
     for (auto& [rel, d] : dirs_) forget(d);
     dirs_.clear();
     watches_.clear();
-    behind_.clear();
-}
-
-void NameCache::add_behind(const std::string& rel) {
-    const size_t slash = rel.rfind('/');
-    auto parent = dirs_.find(slash == std::string::npos ? std::string() : rel.substr(0, slash));
-    if (parent == dirs_.end()) return;
-    if (made_->notify_fd != notify_fd_) {
-        std::lock_guard<std::mutex> hold(made_->lock);
-        made_->notify_fd = notify_fd_;
-    }
-    add_name(parent->second.names, slash == std::string::npos ? rel : rel.substr(slash + 1));
-    dirs_[rel] = Dir();
-    behind_.insert(rel);
-}
-
-bool NameCache::behind(const std::string& rel) const {
-    return !behind_.empty() && behind_.count(rel) != 0;
-}
-
-bool NameCache::adopt() {
-    if (made_->busy.load() == 0) return false;
-    std::vector<MadeDirs::Made> taken;
-    {
-        std::lock_guard<std::mutex> hold(made_->lock);
-        taken.swap(made_->made);
-        made_->busy.fetch_sub(taken.size());
-    }
-    for (MadeDirs::Made& m : taken) {
-        // Taken in only in place of a directory still made behind, below one that is not, while the
-        // descriptors allow: otherwise it stays as it is and is read from the host after the next settle.
-        auto it = dirs_.find(m.rel);
-        const size_t slash = m.rel.rfind('/');
-        const std::string parent = slash == std::string::npos ? std::string() : m.rel.substr(0, slash);
-        if (it == dirs_.end() || !behind(m.rel) || behind(parent) || watches_.count(m.watch) ||
-            dirs_.size() - behind_.size() >= most_dirs()) {
-            if (!watches_.count(m.watch)) inotify_rm_watch(notify_fd_, m.watch);
-            close(m.fd);
-            continue;
-        }
-        Dir& d = it->second;
-        d.fd = m.fd;
-        d.watch = m.watch;
-        d.fresh = true;
-        ++fresh_;
-        for (const std::string& host : m.hosts) add_name(d.names, host);
-        watches_[m.watch] = m.rel;
-        behind_.erase(m.rel);
-    }
-    return !taken.empty();
-}
-
-void NameCache::drop_behind() {
-    adopt();
-    // Refused by the host, or not handed over: forgotten, with anything taken in below them.
-    while (!behind_.empty()) {
-        const std::string rel = *behind_.begin();
-        behind_.erase(behind_.begin());
-        drop(rel);
-    }
 }
 
 bool NameCache::read_names(Dir& d) {
@@ -353,12 +218,7 @@ const NameCache::Dir* NameCache::dir(const std::string& rel) {
     if (it != dirs_.end()) return &it->second;
     if (failed_ || g_force_off || root_fd_ < 0) return nullptr;
     if (dirs_.size() >= most_dirs()) {
-        // Full: start again from the root, which the next walk caches first; once the drive's threads
-        // have made their directories, if some are still being made behind.
-        if (any_behind()) {
-            deferred_.push_back({-1, IN_Q_OVERFLOW, std::string()});
-            return nullptr;
-        }
+        // Full: start again from the root, which the next walk caches first.
         drop_all();
         if (!rel.empty()) return nullptr;
     }

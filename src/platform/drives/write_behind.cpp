@@ -2,56 +2,33 @@
 #include "platform/drives/write_behind.h"
 
 #include "platform/drives/host_beneath.h"
-#include "platform/drives/name_cache.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fcntl.h>
-#include <mutex>
+#include <linux/openat2.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <system_error>
-#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-struct Queue {
-    std::mutex lock;
-    std::condition_variable work; // to the maker: files are waiting to be made
-    std::condition_variable fill; // to the filler: files are made
-    std::condition_variable done; // to the program: files are written
-    std::deque<WriteJob> jobs;    // to be made on the host
-    std::deque<WriteJob> made;    // made and open (their fd), to be filled, dated and closed
-    size_t bytes = 0;             // memory of the data queued or being written
-    bool started = false;         // the threads exist
-    bool no_thread = false;       // the host would not start them: every job is written at once
-    int running = 0;              // threads holding jobs they have taken
-    bool sleeping = false;        // the maker waits
-    bool filler_sleeping = false;
-    bool paused = false; // tests: jobs wait until the next settle
-    int waiting = 0;     // program calls waiting on done
-    std::vector<WriteJob> failed;
-    std::atomic<bool> any_failed{false};
-};
-
-// Pieces of written files, for the next ones: a few are kept, so that the next files fill pages that
-// are already there. A lock of their own, as the program takes them while the threads write.
+// Pieces of written files, for the next ones: a queue's worth is kept, so that the next files fill
+// pages that are already there. A lock of their own, as the program takes them while a writer writes.
 struct Pieces {
     std::mutex lock;
     std::vector<char*> free;
 };
-constexpr size_t kSparePieces = (8u << 20) / LaterData::kPiece;
+constexpr size_t kSparePieces = kWriteBehindQueue / LaterData::kPiece;
 
 Pieces& pieces() {
     static Pieces* p = new Pieces;
@@ -82,251 +59,199 @@ void give_pieces(std::vector<char*>& given) {
     }
     given.clear();
 }
-// The maker is woken for a few files at a time; a settle wakes it whatever is queued.
-constexpr size_t kWakeJobs = 16;
-constexpr size_t kWakeBytes = 1u << 20;
 
-// Jobs queued or being written; read without the lock, from a signal handler too.
+// What a signal handler may look at: the files queued over all drives, and the file each writer has
+// open on the host, which a handler that gives up waiting removes rather than leave it half-written.
 std::atomic<int> g_outstanding{0};
 
-// Never destroyed: the threads may still wait on it while the process ends.
-Queue& queue() {
-    static Queue* q = new Queue;
-    return *q;
+struct InProgress {
+    std::atomic<bool> open{false};
+    int root_fd = 0; // all zero, so that the table takes no room in the program file
+    char parent[PATH_MAX] = "";
+    char base[NAME_MAX + 1] = "";
+};
+constexpr int kWriters = 26;
+InProgress g_in_progress[kWriters];
+std::atomic<int> g_writers{0};
+std::atomic<bool> g_paused{false}; // tests: the writers take nothing until the next settle
+
+// Every drive's writer, for the end of the process.
+struct Writers {
+    std::mutex lock;
+    std::vector<WriteBehind*> all;
+};
+Writers& writers() {
+    static Writers* w = new Writers;
+    return *w;
 }
 
-// Two threads: the maker makes each file on the host (which the host does for one file of a directory
-// at a time) and hands it on open; the filler writes its data, dates and closes it meanwhile.
-constexpr size_t kMadeOpen = 64;                      // files open between the two at most
-constexpr auto kLook = std::chrono::milliseconds(20); // files left without a wake are taken soon all the same
-
-// The parent of job's entry, and its name there.
-std::pair<std::string, std::string> split(const WriteJob& job) {
-    const size_t slash = job.rel.rfind('/');
-    if (slash == std::string::npos) return {std::string(), job.rel};
-    return {job.rel.substr(0, slash), job.rel.substr(slash + 1)};
+std::pair<std::string, std::string> split(const std::string& rel) {
+    const size_t slash = rel.rfind('/');
+    if (slash == std::string::npos) return {std::string(), rel};
+    return {rel.substr(0, slash), rel.substr(slash + 1)};
 }
 
-int make_dir_job(WriteJob& job) {
-    const auto [parent, base] = split(job);
-    const int dir = beneath_open(job.root_fd, parent, O_PATH | O_DIRECTORY);
-    if (dir < 0) return job.error = errno ? errno : EIO;
-    int error = mkdirat(dir, base.c_str(), 0777) != 0 ? errno : 0;
-    // Made meanwhile by another program: the directory the program asked for is there.
-    struct stat st {};
-    if (error == EEXIST && fstatat(dir, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-        error = 0;
-    if (!error && job.made) job.made->add(dir, job.rel, base);
-    close(dir);
-    return job.error = error;
+// Shown to a signal handler before the file is made, withdrawn once it is whole or gone.
+void show_in_progress(InProgress* slot, int root_fd, const std::string& rel) {
+    if (!slot) return;
+    const auto [parent, base] = split(rel);
+    if (parent.size() >= sizeof slot->parent || base.size() >= sizeof slot->base) return;
+    slot->root_fd = root_fd;
+    std::memcpy(slot->parent, parent.c_str(), parent.size() + 1);
+    std::memcpy(slot->base, base.c_str(), base.size() + 1);
+    slot->open.store(true, std::memory_order_release);
 }
 
-int make_job(WriteJob& job) {
-    if (job.dir) return make_dir_job(job);
-    job.fd = beneath_open(job.root_fd, job.rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (job.fd < 0) return job.error = errno ? errno : EIO;
-    return job.error = 0;
-}
-
-int fill_job(WriteJob& job) {
-    int error = job.data.write_to(job.fd);
+int write_job(int root_fd, WriteJob& job, InProgress* slot) {
+    show_in_progress(slot, root_fd, job.rel);
+    const int fd = beneath_open(root_fd, job.rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+        if (slot) slot->open.store(false, std::memory_order_release);
+        return job.error = errno ? errno : EIO;
+    }
+    int error = job.data.write_to(fd);
     if (!error && job.time_set) {
         struct timespec times[2] = {{job.when, 0}, {job.when, 0}};
-        if (futimens(job.fd, times) != 0) error = errno;
+        if (futimens(fd, times) != 0) error = errno;
     }
-    if (close(job.fd) != 0 && !error && errno != EINTR) error = errno;
-    job.fd = -1;
-    if (error) {
-        // Half a file is no file: the name goes again, so that a later try starts afresh.
-        const auto [parent, base] = split(job);
-        int dir = beneath_open(job.root_fd, parent, O_PATH | O_DIRECTORY);
-        if (dir >= 0) {
-            unlinkat(dir, base.c_str(), 0);
-            close(dir);
-        }
-    }
+    if (close(fd) != 0 && !error && errno != EINTR) error = errno;
+    // Half a file is no file: the name goes again, so that a later try starts afresh.
+    if (error) beneath_unlink(root_fd, job.rel);
+    if (slot) slot->open.store(false, std::memory_order_release);
     return job.error = error;
-}
-
-size_t memory_of(const std::vector<WriteJob>& jobs) {
-    size_t bytes = 0;
-    for (const WriteJob& job : jobs) bytes += job.data.memory();
-    return bytes;
-}
-
-// Jobs done, or given up for now (refused, kept for the next settle): their memory and count go.
-void finish_jobs(Queue& q, size_t bytes, size_t count, std::vector<WriteJob>& refused) {
-    q.bytes -= bytes;
-    g_outstanding.fetch_sub(static_cast<int>(count));
-    for (WriteJob& job : refused) q.failed.push_back(std::move(job));
-    if (!refused.empty()) q.any_failed = true;
-    if (q.waiting) q.done.notify_all();
-}
-
-void make_files(Queue& q) {
-    std::unique_lock<std::mutex> hold(q.lock);
-    for (;;) {
-        while (q.jobs.empty() || q.paused || q.made.size() >= kMadeOpen) {
-            if (q.waiting) q.done.notify_all();
-            q.sleeping = true;
-            q.work.wait_for(hold, kLook);
-            q.sleeping = false;
-        }
-        std::vector<WriteJob> batch;
-        while (!q.jobs.empty() && q.made.size() + batch.size() < kMadeOpen) {
-            batch.push_back(std::move(q.jobs.front()));
-            q.jobs.pop_front();
-        }
-        ++q.running;
-        hold.unlock();
-        std::vector<WriteJob> refused;
-        size_t dirs = 0; // made, and nothing more to do
-        for (WriteJob& job : batch) {
-            if (make_job(job) != 0)
-                refused.push_back(std::move(job));
-            else if (job.dir)
-                ++dirs;
-        }
-        const size_t gone = memory_of(refused);
-        hold.lock();
-        --q.running;
-        for (WriteJob& job : batch)
-            if (job.fd >= 0) q.made.push_back(std::move(job));
-        finish_jobs(q, gone, refused.size() + dirs, refused);
-        if (!q.made.empty() && q.filler_sleeping) q.fill.notify_one();
-    }
-}
-
-void fill_files(Queue& q) {
-    std::unique_lock<std::mutex> hold(q.lock);
-    for (;;) {
-        while (q.made.empty()) {
-            if (q.waiting) q.done.notify_all();
-            q.filler_sleeping = true;
-            q.fill.wait_for(hold, kLook);
-            q.filler_sleeping = false;
-        }
-        std::deque<WriteJob> taken;
-        taken.swap(q.made);
-        ++q.running;
-        if (q.sleeping && !q.jobs.empty()) q.work.notify_one(); // room for more open files
-        hold.unlock();
-        std::vector<WriteJob> refused;
-        size_t bytes = 0;
-        for (WriteJob& job : taken) {
-            bytes += job.data.memory();
-            if (fill_job(job) != 0)
-                refused.push_back(std::move(job));
-            else
-                job.data.release();
-        }
-        hold.lock();
-        --q.running;
-        finish_jobs(q, bytes, taken.size(), refused);
-    }
-}
-
-void drain(Queue& q, std::unique_lock<std::mutex>& hold) {
-    q.paused = false;
-    if (q.sleeping) q.work.notify_one();
-    ++q.waiting;
-    while (!q.jobs.empty() || !q.made.empty() || q.running) q.done.wait(hold);
-    --q.waiting;
-}
-
-void at_exit() {
-    write_behind_finish();
 }
 
 } // namespace
 
-int write_behind_run(WriteJob& job) {
-    return make_job(job) != 0 || job.dir ? job.error : fill_job(job);
+int WriteBehind::run(WriteJob& job) {
+    return write_job(root_fd_, job, nullptr);
 }
 
-void write_behind_submit(WriteJob job) {
-    Queue& q = queue();
-    std::unique_lock<std::mutex> hold(q.lock);
-    if (!q.started && !q.no_thread) {
-        // The filler first: a maker alone would leave its files open for ever.
+void WriteBehind::work() {
+    // The signals that end the process go to the program's thread, whose handler waits for this one.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&ending, sig);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    const int index = g_writers.fetch_add(1);
+    InProgress* slot = index < kWriters ? &g_in_progress[index] : nullptr;
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        while ((jobs_.empty() || g_paused.load()) && !ending_) {
+            idle_ = true;
+            wake_.wait(hold);
+            idle_ = false;
+        }
+        if (jobs_.empty()) return;
+        WriteJob job = std::move(jobs_.front());
+        jobs_.pop_front();
+        writing_ = true;
+        hold.unlock();
+        const bool written = write_job(root_fd_, job, slot) == 0;
+        const size_t memory = job.data.memory();
+        if (written) job.data.release();
+        hold.lock();
+        writing_ = false;
+        bytes_ -= memory;
+        if (!written) {
+            failed_.push_back(std::move(job));
+            any_failed_ = true;
+        }
+        outstanding_.fetch_sub(1);
+        g_outstanding.fetch_sub(1);
+        done_.notify_all();
+    }
+}
+
+void WriteBehind::submit(WriteJob job) {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (!thread_.joinable() && !no_thread_) {
         try {
-            std::thread(fill_files, std::ref(q)).detach();
-            std::thread(make_files, std::ref(q)).detach();
-            q.started = true;
-            std::atexit(at_exit);
+            thread_ = std::thread(&WriteBehind::work, this);
+            std::lock_guard<std::mutex> hold_all(writers().lock);
+            writers().all.push_back(this);
         } catch (const std::system_error&) {
-            q.no_thread = true; // an idle filler, if it started, harms nothing
+            no_thread_ = true;
         }
     }
-    if (q.no_thread) {
-        if (write_behind_run(job) != 0) {
-            q.failed.push_back(std::move(job));
-            q.any_failed = true;
+    if (no_thread_) {
+        if (run(job) != 0) {
+            failed_.push_back(std::move(job));
+            any_failed_ = true;
         }
         return;
     }
-    ++q.waiting;
-    while (q.bytes > 0 && q.bytes + job.data.memory() > kWriteBehindQueue) q.done.wait(hold);
-    --q.waiting;
-    q.bytes += job.data.memory();
-    q.jobs.push_back(std::move(job));
+    while (bytes_ > 0 && bytes_ + job.data.memory() > kWriteBehindQueue) done_.wait(hold);
+    bytes_ += job.data.memory();
+    jobs_.push_back(std::move(job));
+    outstanding_.fetch_add(1);
     g_outstanding.fetch_add(1);
-    const bool wake = q.sleeping && (q.jobs.size() >= kWakeJobs || q.bytes >= kWakeBytes);
-    hold.unlock();
-    if (wake) q.work.notify_one();
+    if (idle_) wake_.notify_one();
 }
 
-bool write_behind_busy() {
-    return g_outstanding.load(std::memory_order_relaxed) > 0 || write_behind_failed();
+void WriteBehind::drain(std::unique_lock<std::mutex>& hold) {
+    if (g_paused.exchange(false)) wake_.notify_one();
+    while (!jobs_.empty() || writing_) done_.wait(hold);
 }
 
-bool write_behind_failed() {
-    return queue().any_failed.load(std::memory_order_relaxed);
-}
-
-bool write_behind_settle(uint8_t& drive) {
-    Queue& q = queue();
+bool WriteBehind::settle() {
     std::vector<WriteJob> failed;
     {
-        std::unique_lock<std::mutex> hold(q.lock);
-        drain(q, hold);
-        failed.swap(q.failed);
-        q.any_failed = false;
+        std::unique_lock<std::mutex> hold(lock_);
+        drain(hold);
+        failed.swap(failed_);
+        any_failed_ = false;
     }
     if (failed.empty()) return true;
     std::vector<WriteJob> refused;
     for (WriteJob& job : failed)
-        if (write_behind_run(job) != 0) refused.push_back(std::move(job));
+        if (run(job) != 0) refused.push_back(std::move(job));
     if (refused.empty()) return true;
-    drive = refused.front().drive;
-    std::unique_lock<std::mutex> hold(q.lock);
-    for (WriteJob& job : refused) q.failed.push_back(std::move(job));
-    q.any_failed = true;
+    std::unique_lock<std::mutex> hold(lock_);
+    for (WriteJob& job : refused) failed_.push_back(std::move(job));
+    any_failed_ = true;
     return false;
 }
 
-void write_behind_finish(int root_fd) {
-    uint8_t drive = 0;
-    if (write_behind_settle(drive)) return;
-    Queue& q = queue();
-    std::unique_lock<std::mutex> hold(q.lock);
-    std::vector<WriteJob> kept;
-    for (WriteJob& job : q.failed) {
-        if (root_fd >= 0 && job.root_fd != root_fd) {
-            kept.push_back(std::move(job));
-            continue;
-        }
+bool WriteBehind::finish() {
+    if (settle()) return true;
+    std::unique_lock<std::mutex> hold(lock_);
+    for (const WriteJob& job : failed_)
         std::fprintf(stderr, "The disk cache could not write %s: %s.\n", job.dos_path.c_str(),
                      std::strerror(job.error));
-    }
-    q.failed.swap(kept);
-    q.any_failed = !q.failed.empty();
+    failed_.clear();
+    any_failed_ = false;
+    return false;
 }
 
-void write_behind_pause() {
-    Queue& q = queue();
-    std::unique_lock<std::mutex> hold(q.lock);
-    q.paused = true;
+WriteBehind::~WriteBehind() {
+    finish();
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        ending_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    std::lock_guard<std::mutex> hold_all(writers().lock);
+    std::erase(writers().all, this);
+}
+
+namespace {
+std::vector<WriteBehind*> all_writers() {
+    std::lock_guard<std::mutex> hold(writers().lock);
+    return writers().all;
+}
+} // namespace
+
+bool write_behind_finish() {
+    bool whole = true;
+    for (WriteBehind* writer : all_writers()) whole = writer->finish() && whole;
+    return whole;
+}
+
+void write_behind_wait() {
+    for (WriteBehind* writer : all_writers()) writer->settle();
 }
 
 LaterData::~LaterData() {
@@ -406,6 +331,10 @@ void LaterData::release() {
     size_ = 0;
 }
 
+void write_behind_pause() {
+    g_paused = true;
+}
+
 void write_behind_flush_on_signal() {
     struct timespec start {
     }, now{};
@@ -413,7 +342,20 @@ void write_behind_flush_on_signal() {
     const struct timespec pause = {0, 1000000};
     while (g_outstanding.load() > 0) {
         clock_gettime(CLOCK_MONOTONIC, &now);
-        if (now.tv_sec - start.tv_sec >= 2) return;
+        if (now.tv_sec - start.tv_sec >= 2) break;
         nanosleep(&pause, nullptr);
+    }
+    if (g_outstanding.load() == 0) return;
+    // Given up: a file a writer holds open would stay cut short under its real name.
+    for (InProgress& slot : g_in_progress) {
+        if (!slot.open.load(std::memory_order_acquire)) continue;
+        open_how how{};
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const long dir =
+            syscall(SYS_openat2, slot.root_fd, slot.parent[0] ? slot.parent : ".", &how, sizeof how);
+        if (dir < 0) continue;
+        unlinkat(static_cast<int>(dir), slot.base, 0);
+        close(static_cast<int>(dir));
     }
 }

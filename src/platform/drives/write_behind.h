@@ -1,21 +1,23 @@
 // Write-behind for new files, as a disk cache's delayed writes: a file the program creates, fills and
-// closes is made on the host by two threads of the drive while the program goes on with the next one;
-// a new directory is made by them too, before the files queued after it.
-// The drive answers every question about such a file as if it were already there, and waits for the
-// threads before anything could see the difference (see LocalDrive). A job the host refuses is kept and
-// tried again; until it is written, the drive's calls fail with a write fault.
+// closes waits in memory and is made on the host by the drive's writer thread, first in first out,
+// while the program goes on with the next one. The drive answers every question about such a file as if
+// it were already there, and waits for the writer before anything could see the difference (see
+// LocalDrive). A file the host refuses is kept and tried again; until it is written, the drive's calls
+// fail with a write fault.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
-#include <memory>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The data of a file written behind, in pieces of the same size that go round between the program and
-// the threads: memory is reused file after file, and a file grows without being copied.
-struct MadeDirs;
-
+// the writer: memory is reused file after file, and a file grows without being copied.
 class LaterData {
   public:
     static constexpr size_t kPiece = 64u << 10;
@@ -32,7 +34,7 @@ class LaterData {
     void write(size_t pos, const char* in, size_t count);
     // Ends the data at size: what lies beyond goes, a gap reads as zeros.
     void resize(size_t size);
-    // Writes everything to fd: 0, or the errno.
+    // Writes everything to fd: 0, or the errno (ENOSPC for a host that took less than all).
     int write_to(int fd) const;
     // Hands the pieces back for the next files.
     void release();
@@ -43,41 +45,68 @@ class LaterData {
 };
 
 struct WriteJob {
-    int root_fd = -1;               // the drive's root directory, open until the drive has drained
-    std::string rel;                // the new file below it, host names joined by '/'
-    bool dir = false;               // a new directory instead, made in the order queued (no data)
-    std::shared_ptr<MadeDirs> made; // where a new directory is handed over, watched and read
+    std::string rel; // the new file below the drive's root, host names joined by '/'
     LaterData data;
     bool time_set = false; // the program set the date and time: when
     time_t when = 0;
-    uint8_t drive = 0;    // 0 = A:, for the write fault
-    std::string dos_path; // "C:\DIR\NAME.EXT", for the last word at exit
+    std::string dos_path; // "C:\DIR\NAME.EXT", for the word at exit
     int error = 0;        // errno of the last try; 0 when written
-    int fd = -1;          // the host file while it is being written
 };
 
-// Queues a job; waits while too much data is already waiting.
-void write_behind_submit(WriteJob job);
-// Waits until every queued job is done, then tries the failed ones again. True when nothing is left
-// unwritten; otherwise drive is the drive of the first file still refused.
-bool write_behind_settle(uint8_t& drive);
-// A job has failed and not yet been written since: the next settle has work to do.
-bool write_behind_failed();
-// Jobs are queued or being written, or have failed.
-bool write_behind_busy();
-// Makes the file of a job here and now: 0, or the errno (and nothing left of the file).
-int write_behind_run(WriteJob& job);
-// At the end of the process (root_fd -1), or of a drive (its root_fd): everything written, and a word on
-// standard error for each file the host still refuses, which is then given up.
-void write_behind_finish(int root_fd = -1);
+// One drive's writer: a queue of closed files and the thread that makes them on the host.
+class WriteBehind {
+  public:
+    explicit WriteBehind(int root_fd) : root_fd_(root_fd) {}
+    ~WriteBehind(); // everything written or named (finish), and the thread ended
+    WriteBehind(const WriteBehind&) = delete;
+    WriteBehind& operator=(const WriteBehind&) = delete;
 
+    // Queues a file; waits while too much data is already waiting.
+    void submit(WriteJob job);
+    // Waits until every queued file is done, then tries the refused ones again: true when nothing is
+    // left unwritten.
+    bool settle();
+    // Files are queued or being written, or have been refused.
+    bool busy() const { return outstanding_.load(std::memory_order_relaxed) > 0 || failed(); }
+    bool failed() const { return any_failed_.load(std::memory_order_relaxed); }
+    // At the end of the drive: everything written, and a word on standard error for each file the host
+    // still refuses, which is then given up. False when one was given up.
+    bool finish();
+    // Makes the file of a job here and now: 0, or the errno (and nothing left of the file).
+    int run(WriteJob& job);
+
+  private:
+    void work();
+    void drain(std::unique_lock<std::mutex>& hold);
+
+    int root_fd_;
+    std::mutex lock_;
+    std::condition_variable wake_; // to the writer: files are queued, or it is to end
+    std::condition_variable done_; // to the program: files are written
+    std::deque<WriteJob> jobs_;
+    size_t bytes_ = 0;     // memory of the data queued or being written
+    bool writing_ = false; // the writer holds a job
+    bool idle_ = false;    // the writer sleeps
+    bool ending_ = false;
+    bool no_thread_ = false; // the host would not start it: every file is written at once
+    std::vector<WriteJob> failed_;
+    std::atomic<bool> any_failed_{false};
+    std::atomic<int> outstanding_{0};
+    std::thread thread_;
+};
+
+// At the end of the process: every drive's files written or named. False when one was given up.
+bool write_behind_finish();
+// Before a program starts: every drive's queued files on the host, or refused.
+void write_behind_wait();
 // From a handler of a signal that ends the process: waits a little (two seconds at most) for the
-// threads to write what is queued. Only waits, so it is safe there.
+// writers to write what is queued; a file left half-written then goes. Only waits and unlinks, so it is
+// safe there.
 void write_behind_flush_on_signal();
-// Tests: the threads leave the jobs queued from now on until the next settle.
+// Tests: the writers leave the files queued from now on until the next settle.
 void write_behind_pause();
 
 // Memory queued at most (little, so that the same pages serve file after file), and the largest file
 // that is written behind.
-constexpr size_t kWriteBehindQueue = 8u << 20;
-constexpr size_t kWriteBehindFile = 8u << 20;
+constexpr size_t kWriteBehindQueue = 2u << 20;
+constexpr size_t kWriteBehindFile = 1u << 20;

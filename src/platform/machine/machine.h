@@ -153,6 +153,7 @@ struct MachineProfile {
     std::vector<InterruptAnswer> interrupts;
 
     std::array<DriveProfile, 26> drives; // index 0 = A:
+    bool write_behind = true;            // new files on fixed drives reach the host behind the program
 
     EmulatorProfile emulator;
 };

@@ -530,10 +530,16 @@ const Rules<MachineProfile> kProfileRules = {
      [](Reader& r, MachineProfile& m, const toml::node& n, const std::string& k) {
          const auto* table = n.as_table();
          if (!table) return r.fail(n, k, "expected a table of drives");
-         m.drives = {}; // a profile's drive list is the whole map
+         bool first = true;
          for (auto&& [letter, drive] : *table) {
              std::string name(letter.str());
              std::string key = k + "." + name;
+             if (name == "write_behind") {
+                 if (!r.boolean(drive, key, m.write_behind)) return false;
+                 continue;
+             }
+             if (first) m.drives = {}; // a profile's drive list is the whole map
+             first = false;
              if (name.size() == 2 && name[1] == ':') name.resize(1);
              if (name.size() != 1 || !std::isalpha(static_cast<unsigned char>(name[0])))
                  return r.fail(drive, key, "expected a drive letter A-Z");

@@ -47,8 +47,7 @@ bool prepare_place(Place& c) {
                               drive->profile().image_file);
         return false;
     }
-    uint8_t refused = 0;
-    write_behind_settle(refused); // the program sees every file written so far
+    write_behind_wait(); // the program sees every file written so far
     c.dir = drive->host_path(s.cwd[s.current_drive]);
     if (c.dir.empty()) return false;
     std::vector<std::string> dos;
@@ -135,8 +134,7 @@ void host_quit_watch(bool on) {
 uint16_t host_start(HostStart& start) {
     Place c;
     if (!start.dir.empty()) {
-        uint8_t refused = 0;
-        write_behind_settle(refused); // the helper sees every file written so far
+        write_behind_wait(); // the helper sees every file written so far
         c.dir = start.dir;
         c.env = start.env;
     } else if (!prepare_place(c)) {
