@@ -17,6 +17,11 @@ void set_exit_trap(bool throw_instead) {
     g_exit_trap = throw_instead;
 }
 
+void host_stopped(int sig) {
+    write_behind_flush_on_signal();
+    run_log_stopped(sig);
+}
+
 void host_exit(int status) {
     // Every way out passes here, the key script running out included: the record ends with it, and no
     // file written behind is left in memory. One the host refused to the end is named, and the run has

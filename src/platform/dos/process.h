@@ -9,3 +9,6 @@ struct HostExit {
 // ends the process, or throws HostExit when the trap is set.
 [[noreturn]] void host_exit(int status);
 void set_exit_trap(bool throw_instead);
+// From a handler of SIGTERM, SIGHUP or SIGQUIT, before the signal ends the process: the files already
+// closed reach the disk (two seconds at most), and the record ends saying the run was stopped.
+void host_stopped(int sig);

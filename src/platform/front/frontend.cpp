@@ -1,13 +1,14 @@
 // Choosing the front end at start, and the screen log.
 #include "platform/front/frontend.h"
 
-#include "platform/front/cp437.h"
 #include "platform/bios/keyboard.h"
+#include "platform/bios/video.h"
 #include "platform/dos/process.h"
+#include "platform/front/cp437.h"
 #include "platform/front/scripted.h"
 #include "platform/front/terminal.h"
-#include "platform/bios/video.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -71,6 +72,26 @@ std::string screen_snapshot() {
     return text;
 }
 
+namespace {
+
+// Asked to end from outside, not a fault of our own: whichever front end runs, the files the program has
+// closed still reach the disk and the record says how the run ended.
+void on_stop(int sig) {
+    host_stopped(sig);
+    if (front().kind == FrontEnd::Terminal) terminal_release_on_signal();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void catch_stop_signals() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) std::signal(sig, on_stop);
+}
+
+} // namespace
+
 bool frontend_start_with(const char* keys, const char* screen_log, bool have_terminal, std::string& error) {
     frontend_stop();
     FrontState& f = front();
@@ -93,6 +114,7 @@ bool frontend_start_with(const char* keys, const char* screen_log, bool have_ter
         scripted = scripted_start(nullptr, error);
     }
     f.kind = scripted ? FrontEnd::Scripted : FrontEnd::Terminal;
+    catch_stop_signals();
     bios_set_key_wait_hook(on_key_wait);
     bios_set_keys_exhausted_hook(on_keys_exhausted);
     return true;

@@ -1,8 +1,8 @@
 // The scripted front end: keys read from a key script, for tests and unattended runs.
 #include "platform/front/scripted.h"
 
-#include "platform/dos/dos.h"
 #include "platform/bios/keyboard.h"
+#include "platform/dos/dos.h"
 #include "platform/front/keydecode.h"
 
 #include <cctype>

@@ -1,12 +1,11 @@
 // The terminal front end on ncursesw: drawing changed cells, the cursor, keys and Ctrl-C.
 #include "platform/front/terminal.h"
 
-#include "platform/front/cp437.h"
-#include "platform/dos/dos.h"
 #include "platform/bios/keyboard.h"
-#include "platform/front/keydecode.h"
 #include "platform/bios/video.h"
-#include "platform/drives/write_behind.h"
+#include "platform/dos/dos.h"
+#include "platform/front/cp437.h"
+#include "platform/front/keydecode.h"
 
 #include <chrono>
 #include <clocale>
@@ -178,14 +177,7 @@ void release_terminal(TerminalState& t) {
 }
 
 void on_crash(int sig) {
-    // Asked to end (not a fault of our own): the files the program has closed still reach the disk.
-    if (sig == SIGTERM || sig == SIGHUP || sig == SIGQUIT) write_behind_flush_on_signal();
-    TerminalState& t = tstate();
-    if (t.active) {
-        t.active = false;
-        endwin();
-    }
-    if (t.saved_stderr >= 0) dup2(t.saved_stderr, 2);
+    terminal_release_on_signal();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
@@ -202,8 +194,7 @@ void install_signal_handlers() {
     static bool done = false;
     if (done) return;
     done = true;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGHUP, SIGQUIT})
-        std::signal(sig, on_crash);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, on_crash);
     std::signal(SIGINT, on_interrupt);
     std::atexit(at_process_exit);
 }
@@ -434,6 +425,15 @@ char terminal_ascii(uint8_t ch) {
 
 int terminal_colour(int bios) {
     return ((bios & 1) << 2) | (bios & 2) | ((bios & 4) >> 2) | (bios & 8);
+}
+
+void terminal_release_on_signal() {
+    TerminalState& t = tstate();
+    if (t.active) {
+        t.active = false;
+        endwin();
+    }
+    if (t.saved_stderr >= 0) dup2(t.saved_stderr, 2);
 }
 
 bool terminal_start(std::string& error) {

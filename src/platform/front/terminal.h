@@ -13,6 +13,9 @@ void terminal_stop();                    // always leaves the terminal as it was
 void terminal_suspend();
 void terminal_resume();
 void terminal_refresh(); // puts the changed cells on the terminal now
+// From a handler of a signal that ends the process: the terminal as it was found, the host's standard
+// error back.
+void terminal_release_on_signal();
 
 // The terminal's colour number for a BIOS colour (0-15): the BIOS has blue in bit 0 and red in bit 2,
 // the terminal the other way round.

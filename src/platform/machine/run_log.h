@@ -11,6 +11,9 @@ bool run_log_active();
 // A file that cannot be written is reported once on the standard error stream.
 void run_log_line(const std::string& line);
 // The last line, {"event":"end","status":N}, comes from host_exit (platform/process.h).
+// From a signal handler: the end line of a run stopped by the signal sig (SIGTERM, SIGHUP or SIGQUIT),
+// {"event":"end","status":143,"stopped":"SIGTERM"} with the status a shell sees.
+void run_log_stopped(int sig);
 // Forgets the open file, so that the next line starts it afresh (tests that run twice in one process).
 void run_log_close();
 
