@@ -172,6 +172,7 @@ TEST_F(MachineTest, MalformedProfilesNameFileLineAndKey) {
          "machine profile pc.toml:3: key drives.C.kind: expected"},
         {"[drives.CD]\npath = \"/tmp\"\n",
          "machine profile pc.toml:1: key drives.CD: expected a drive letter"},
+        {"[drives]\nwrite_behind = 1\n", "machine profile pc.toml:2: key drives.write_behind: expected true"},
         {"[dos]\nversion = \"6.22\"\nversion = \"5.0\"\n", "machine profile pc.toml:3: "},
         // Texts that break what the TOML parser takes for granted.
         {"[#bios]\n", "machine profile pc.toml:1: Error while parsing key"},
@@ -194,6 +195,14 @@ TEST_F(MachineTest, MalformedProfilesNameFileLineAndKey) {
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.toml << "\ngot: " << error;
     }
     EXPECT_EQ(machine().dos_major, 6);
+}
+
+// The write-behind switch sits among the drives but is no drive: alone, it leaves the default map.
+TEST_F(MachineTest, TheWriteBehindSwitchLeavesTheDriveMap) {
+    std::string error;
+    ASSERT_TRUE(machine_load_from_text("[drives]\nwrite_behind = false\n", "pc.toml", error)) << error;
+    EXPECT_FALSE(machine().write_behind);
+    EXPECT_TRUE(machine().drives[2].present);
 }
 
 TEST_F(MachineTest, EnvironmentNamesTheProfileAndTheDriveMapOverridesIt) {
