@@ -1,7 +1,9 @@
 // A drive that remembers the names of its directories must answer as one that asks the host every
-// time: after its own changes and after changes made behind its back. Run both ways.
+// time: after its own changes and after changes made behind its back. Run with directories watched at
+// once and never.
 #include "dos_fixture.h"
 #include "platform/drives/name_cache.h"
+#include "platform/drives/write_behind.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,12 +15,12 @@ namespace {
 
 struct DosNameCache : DosMachine, ::testing::WithParamInterface<bool> {
     void SetUp() override {
-        NameCache::force_off(!GetParam());
+        NameCache::watch_after(GetParam() ? 1 : 0);
         DosMachine::SetUp();
     }
     void TearDown() override {
         DosMachine::TearDown();
-        NameCache::force_off(false);
+        NameCache::watch_after(NameCache::kWatchAfter);
         NameCache::limit_dirs(0);
     }
     static DosError found(const char* path) {
@@ -115,7 +117,26 @@ TEST_P(DosNameCache, MoreDirectoriesThanItKeeps) {
     EXPECT_EQ(read_dos("C:\\D0\\LATE.TXT"), "late");
 }
 
+// Another program makes a lower-case twin of a name while the drive makes it behind: two host files
+// would stand for one DOS name. The drive refuses its own, as it refuses a name made twice.
+TEST_P(DosNameCache, ATwinMadeMeanwhileIsTheClashItIs) {
+    install([](MachineProfile& m) { m.write_behind = true; });
+    dos_set_critical_handler([](uint16_t, uint16_t, const void*) -> uint8_t { return 3; });
+    ASSERT_EQ(dos_mkdir("C:\\APP"), DosError::None);
+    EXPECT_EQ(read_dos("C:\\APP\\NEW.TXT"), "<error 2>");
+    write_behind_pause();
+    ASSERT_EQ(write_dos("C:\\APP\\NEW.TXT", "ours"), DosError::None);
+    put(c.sub("APP/new.txt"), "theirs");
+    EXPECT_EQ(read_dos("C:\\APP\\NEW.TXT"), "<error 83>"); // the write fault of a refused file
+    testing::internal::CaptureStderr();
+    write_behind_finish();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The disk cache could not write C:\\APP\\NEW.TXT: File exists.\n");
+    EXPECT_FALSE(fs::exists(c.sub("APP/NEW.TXT")));
+    EXPECT_EQ(read_dos("C:\\APP\\NEW.TXT"), "theirs");
+}
+
 INSTANTIATE_TEST_SUITE_P(CacheOnAndOff, DosNameCache, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Cached" : "Uncached"; });
+                         [](const auto& info) { return info.param ? "Watched" : "Looked"; });
 
 } // namespace

@@ -344,8 +344,24 @@ DosError LocalDrive::create(const std::string& path, uint8_t attr, bool must_be_
         if (fd < 0) return DosError::AccessDenied;
         charge(-static_cast<int64_t>(place.st.st_size));
     } else {
-        fd = beneath_open(root_fd_, place.rel(), O_RDWR | O_CREAT | O_EXCL, 0666);
-        if (fd < 0) return errno == EEXIST ? DosError::AccessDenied : DosError::PathNotFound;
+        int error = 0;
+        names_->change(place.parent_rel, "", place.host_name, [&] {
+            fd = beneath_open(root_fd_, place.rel(), O_RDWR | O_CREAT | O_EXCL, 0666);
+            error = errno;
+            return fd >= 0;
+        });
+        if (fd < 0) return error == EEXIST ? DosError::AccessDenied : DosError::PathNotFound;
+        // Another program made another spelling of the name meanwhile: two host files would stand for
+        // one DOS name, which is the clash a name made twice is.
+        if (names_->twin(place.parent_rel, place.host_name)) {
+            close(fd);
+            fd = -1;
+            Fd parent(open_parent(place));
+            if (parent.fd >= 0)
+                names_->change(place.parent_rel, place.host_name, "",
+                               [&] { return unlinkat(parent.fd, place.host_name.c_str(), 0) == 0; });
+            return DosError::AccessDenied;
+        }
     }
     struct stat st {};
     const uint8_t wanted = static_cast<uint8_t>((attr & 0x07) | kAttrArchive);
@@ -368,7 +384,10 @@ DosError LocalDrive::remove(const std::string& path) {
     if (!writable_mapping() || S_ISDIR(place.st.st_mode) || !(place.st.st_mode & S_IWUSR))
         return DosError::AccessDenied;
     Fd parent(open_parent(place));
-    if (parent.fd < 0 || unlinkat(parent.fd, place.host_name.c_str(), 0) != 0) return DosError::AccessDenied;
+    if (parent.fd < 0 || !names_->change(place.parent_rel, place.host_name, "", [&] {
+            return unlinkat(parent.fd, place.host_name.c_str(), 0) == 0;
+        }))
+        return DosError::AccessDenied;
     charge(-static_cast<int64_t>(place.st.st_size));
     return DosError::None;
 }
@@ -393,7 +412,13 @@ DosError LocalDrive::move(const std::string& from, const std::string& to, bool r
     if (S_ISDIR(a.st.st_mode) && a.parent_rel != b.parent_rel) return DosError::AccessDenied;
     Fd pa(open_parent(a)), pb(open_parent(b));
     if (pa.fd < 0 || pb.fd < 0) return DosError::PathNotFound;
-    if (renameat(pa.fd, a.host_name.c_str(), pb.fd, b.host_name.c_str()) != 0) return DosError::AccessDenied;
+    auto rename = [&] { return renameat(pa.fd, a.host_name.c_str(), pb.fd, b.host_name.c_str()) == 0; };
+    const bool moved = a.parent_rel == b.parent_rel
+                           ? names_->change(a.parent_rel, a.host_name, b.host_name, rename)
+                           : names_->change(a.parent_rel, a.host_name, "", [&] {
+                                 return names_->change(b.parent_rel, "", b.host_name, rename);
+                             });
+    if (!moved) return DosError::AccessDenied;
     if (b.exists) charge(-static_cast<int64_t>(b.st.st_size));
     return DosError::None;
 }
@@ -412,7 +437,9 @@ DosError LocalDrive::make_dir(const std::string& path) {
     if (e != DosError::None) return e;
     if (place.exists || !writable_mapping()) return DosError::AccessDenied;
     Fd parent(open_parent(place));
-    if (parent.fd < 0 || mkdirat(parent.fd, place.host_name.c_str(), 0777) != 0)
+    if (parent.fd < 0 || !names_->change(place.parent_rel, "", place.host_name, [&] {
+            return mkdirat(parent.fd, place.host_name.c_str(), 0777) == 0;
+        }))
         return DosError::AccessDenied;
     return DosError::None;
 }
@@ -426,7 +453,9 @@ DosError LocalDrive::remove_dir(const std::string& path) {
     if (place.is_root || !writable_mapping()) return DosError::AccessDenied;
     Fd parent(open_parent(place));
     // Not empty (hidden host entries count too): DOS says access denied.
-    if (parent.fd < 0 || unlinkat(parent.fd, place.host_name.c_str(), AT_REMOVEDIR) != 0)
+    if (parent.fd < 0 || !names_->change(place.parent_rel, place.host_name, "", [&] {
+            return unlinkat(parent.fd, place.host_name.c_str(), AT_REMOVEDIR) == 0;
+        }))
         return DosError::AccessDenied;
     return DosError::None;
 }
@@ -586,6 +615,10 @@ bool LocalDrive::close_later(LaterFile& later, bool time_set, time_t when, bool 
     job.time_set = time_set;
     job.when = when;
     job.dos_path = dos_path_of(later.dos_path);
+    const size_t slash = job.rel.rfind('/');
+    const std::string dir_rel = slash == std::string::npos ? std::string() : job.rel.substr(0, slash);
+    job.look = names_->look(dir_rel);
+    names_->expect(dir_rel, job.rel.substr(slash + 1));
     queued_.insert(later.dos_path);
     writer_->submit(std::move(job));
     return true;

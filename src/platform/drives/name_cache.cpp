@@ -18,7 +18,6 @@
 
 namespace {
 
-bool g_force_off = false;
 size_t g_most_dirs = 0; // 0: from the descriptor limit
 
 // Each cached directory holds a descriptor: a quarter of the process's allowance at most, so that the
@@ -38,8 +37,12 @@ constexpr uint32_t kWatched =
 constexpr uint32_t kGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
 // Only file systems whose every change passes through this kernel report it: a network or user-space
-// file system may change without a word.
+// file system may change without a word. Some magic numbers are spelled here, as not every kernel
+// header has them.
 bool reports_all_changes(int fd) {
+    constexpr unsigned long kJfs = 0x3153464a, kReiser = 0x52654973, kHfs = 0x4244, kHfsPlus = 0x482b,
+                            kUdf = 0x15013346, kNtfs3 = 0x7366746e, kZfs = 0x2fc12fc1, kBcachefs = 0xca451a4e,
+                            kErofs = 0xe0f5e1e2;
     struct statfs fs {};
     if (fstatfs(fd, &fs) != 0) return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
@@ -54,10 +57,28 @@ bool reports_all_changes(int fd) {
     case EXFAT_SUPER_MAGIC:
     case NILFS_SUPER_MAGIC:
     case ISOFS_SUPER_MAGIC:
-    case SQUASHFS_MAGIC: return true;
+    case SQUASHFS_MAGIC:
+    case kJfs:
+    case kReiser:
+    case kHfs:
+    case kHfsPlus:
+    case kUdf:
+    case kNtfs3:
+    case kZfs:
+    case kBcachefs:
+    case kErofs: return true;
     default: return false;
     }
 }
+
+// A directory still looks as it did: nothing was made, removed or renamed in it since.
+bool same_look(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+uint32_t g_watch_after = NameCache::kWatchAfter;
 
 std::string join(const std::string& dir, const std::string& name) {
     return dir.empty() ? name : dir + "/" + name;
@@ -120,8 +141,37 @@ std::string proc_path(int fd) {
 
 } // namespace
 
-void NameCache::force_off(bool on) {
-    g_force_off = on;
+DirLook::~DirLook() {
+    if (owns_fd && fd >= 0) close(fd);
+}
+
+int dir_look_make(DirLook& look, const std::string& name, const std::function<int()>& act,
+                  const std::function<void()>& undo) {
+    std::lock_guard<std::mutex> hold(look.lock);
+    struct stat before {};
+    const bool known = fstat(look.fd, &before) == 0 && same_look(before, look.st);
+    if (const int error = act()) return error;
+    int result = 0;
+    if (!known) {
+        // Another program changed the directory meanwhile: it may have made another spelling of this
+        // name, which would stand beside the new file for the same DOS name.
+        look.names_stale = true;
+        std::string dos, other;
+        std::vector<std::string> hosts;
+        if (dos_name_from_host(name, dos) && read_host_names(look.fd, hosts))
+            for (const std::string& host : hosts)
+                if (host != name && dos_name_from_host(host, other) && other == dos) {
+                    undo();
+                    result = EEXIST;
+                    break;
+                }
+    }
+    if (fstat(look.fd, &look.st) != 0) look.names_stale = true;
+    return result;
+}
+
+void NameCache::watch_after(uint32_t syncs) {
+    g_watch_after = syncs;
 }
 
 void NameCache::limit_dirs(size_t most) {
@@ -130,12 +180,12 @@ void NameCache::limit_dirs(size_t most) {
 
 NameCache::~NameCache() {
     // Closing the notification descriptor ends every watch at once; one by one each waits on the kernel.
-    for (auto& [rel, d] : dirs_)
-        if (d.fd >= 0 && d.fd != root_fd_) close(d.fd);
+    dirs_.clear();
     if (notify_fd_ >= 0) close(notify_fd_);
 }
 
 void NameCache::sync() {
+    ++syncs_;
     if (notify_fd_ < 0) return;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
@@ -193,10 +243,21 @@ void NameCache::drop(const std::string& rel) {
 }
 
 void NameCache::forget(const Dir& d) {
-    if (d.fd >= 0 && d.fd != root_fd_) close(d.fd);
     if (d.watch >= 0) {
         inotify_rm_watch(notify_fd_, d.watch);
         watches_.erase(d.watch);
+    }
+}
+
+void NameCache::drop_below(const std::string& rel) {
+    const std::string below = rel.empty() ? std::string() : rel + "/";
+    for (auto it = dirs_.begin(); it != dirs_.end();) {
+        if (it->first == rel || it->first.compare(0, below.size(), below) != 0) {
+            ++it;
+            continue;
+        }
+        forget(it->second);
+        it = dirs_.erase(it);
     }
 }
 
@@ -213,47 +274,130 @@ bool NameCache::read_names(Dir& d) {
     return true;
 }
 
+// An unwatched directory is looked at once a sync: names read again when it no longer looks as when they
+// were read (what was cached below it may be stale too), and a watch once it has been looked at often.
+bool NameCache::current(const std::string& rel, Dir& d) {
+    if (d.watch >= 0 || d.seen == syncs_) return true;
+    d.seen = syncs_;
+    DirLook& look = *d.look;
+    struct stat now {};
+    bool fresh = false;
+    {
+        std::lock_guard<std::mutex> hold(look.lock);
+        if (fstat(look.fd, &now) != 0) return false;
+        fresh = !look.names_stale && same_look(now, look.st);
+        look.st = now; // taken before the names are read: a change meanwhile shows at the next look
+        look.names_stale = false;
+    }
+    if (!fresh) {
+        drop_below(rel);
+        d.names.clear();
+        if (!read_names(d)) return false;
+    }
+    if (++d.looks == g_watch_after) watch(rel, d);
+    return true;
+}
+
+void NameCache::watch(const std::string& rel, Dir& d) {
+    if (no_watches_ || !reports_all_changes(d.fd)) return;
+    if (notify_fd_ < 0) {
+        notify_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notify_fd_ < 0) {
+            no_watches_ = true;
+            return;
+        }
+    }
+    // Watched before it is read again, so that no change falls between the two.
+    const int w = inotify_add_watch(notify_fd_, proc_path(d.fd).c_str(), kWatched | IN_ONLYDIR);
+    if (w < 0 || watches_.count(w)) return; // the same directory under another name stays unwatched
+    std::lock_guard<std::mutex> hold(d.look->lock);
+    d.names.clear();
+    if (!read_names(d)) {
+        inotify_rm_watch(notify_fd_, w);
+        return;
+    }
+    d.watch = w;
+    watches_[w] = rel;
+}
+
 const NameCache::Dir* NameCache::dir(const std::string& rel) {
     auto it = dirs_.find(rel);
-    if (it != dirs_.end()) return &it->second;
-    if (failed_ || g_force_off || root_fd_ < 0) return nullptr;
+    if (it != dirs_.end()) {
+        if (current(rel, it->second)) return &it->second;
+        drop(rel);
+        return nullptr;
+    }
+    if (root_fd_ < 0) return nullptr;
     if (dirs_.size() >= most_dirs()) {
         // Full: start again from the root, which the next walk caches first.
         drop_all();
         if (!rel.empty()) return nullptr;
     }
-    Dir d;
+    auto look = std::make_shared<DirLook>();
     if (rel.empty()) {
-        d.fd = root_fd_;
+        look->fd = root_fd_;
+        look->owns_fd = false;
     } else {
-        // Only below a cached directory, and never through a link: its target could move unreported.
+        // Only below a cached directory, and never through a link: its target could change unseen.
         size_t slash = rel.rfind('/');
         auto parent = dirs_.find(slash == std::string::npos ? std::string() : rel.substr(0, slash));
         if (parent == dirs_.end()) return nullptr;
         const std::string base = slash == std::string::npos ? rel : rel.substr(slash + 1);
-        d.fd = openat(parent->second.fd, base.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (d.fd < 0) return nullptr;
+        look->fd = openat(parent->second.fd, base.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (look->fd < 0) return nullptr;
     }
-    auto give_up = [&]() -> const Dir* {
-        if (d.fd != root_fd_) close(d.fd);
-        return nullptr;
-    };
-    if (!reports_all_changes(d.fd)) return give_up();
-    if (notify_fd_ < 0) {
-        notify_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (notify_fd_ < 0) {
-            failed_ = true;
-            return give_up();
-        }
+    Dir d;
+    d.fd = look->fd;
+    if (fstat(d.fd, &look->st) != 0) return nullptr;
+    d.look = std::move(look);
+    if (!read_names(d)) return nullptr;
+    d.seen = syncs_;
+    Dir& made = dirs_[rel] = std::move(d);
+    if (++made.looks == g_watch_after) watch(rel, made);
+    return &made;
+}
+
+bool NameCache::change(const std::string& dir_rel, const std::string& removed, const std::string& added,
+                       const std::function<bool()>& act) {
+    auto it = dirs_.find(dir_rel);
+    if (it == dirs_.end()) return act();
+    Dir& d = it->second;
+    {
+        DirLook& look = *d.look;
+        std::lock_guard<std::mutex> hold(look.lock);
+        struct stat before {};
+        const bool known = fstat(look.fd, &before) == 0 && same_look(before, look.st);
+        if (!act()) return false;
+        // Another program was there too: the names are read again at the next look.
+        if (!known || fstat(look.fd, &look.st) != 0) look.names_stale = true;
     }
-    // Watched before it is read, so that no change falls between the two.
-    d.watch = inotify_add_watch(notify_fd_, proc_path(d.fd).c_str(), kWatched | IN_ONLYDIR);
-    if (d.watch < 0) return give_up();
-    if (watches_.count(d.watch)) return give_up(); // the same directory under another name
-    if (!read_names(d)) {
-        inotify_rm_watch(notify_fd_, d.watch);
-        return give_up();
+    // A directory replaced, moved or removed: what was cached below that name is stale.
+    for (const std::string* name : {&removed, &added}) {
+        if (name->empty()) continue;
+        drop(join(dir_rel, *name));
+        if (name == &removed)
+            remove_name(d.names, *name);
+        else
+            add_name(d.names, *name);
     }
-    watches_[d.watch] = rel;
-    return &(dirs_[rel] = std::move(d));
+    return true;
+}
+
+void NameCache::expect(const std::string& dir_rel, const std::string& host) {
+    auto it = dirs_.find(dir_rel);
+    if (it != dirs_.end()) add_name(it->second.names, host);
+}
+
+bool NameCache::twin(const std::string& dir_rel, const std::string& host) {
+    sync();
+    const Dir* d = dir(dir_rel);
+    std::string dos;
+    if (!d || !dos_name_from_host(host, dos)) return false;
+    auto it = d->names.find(dos);
+    return it != d->names.end() && it->second.size() > 1;
+}
+
+std::shared_ptr<DirLook> NameCache::look(const std::string& dir_rel) const {
+    auto it = dirs_.find(dir_rel);
+    return it == dirs_.end() ? nullptr : it->second.look;
 }

@@ -2,6 +2,7 @@
 #include "platform/drives/write_behind.h"
 
 #include "platform/drives/host_beneath.h"
+#include "platform/drives/name_cache.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -104,10 +105,21 @@ void show_in_progress(InProgress* slot, int root_fd, const std::string& rel) {
 
 int write_job(int root_fd, WriteJob& job, InProgress* slot) {
     show_in_progress(slot, root_fd, job.rel);
-    const int fd = beneath_open(root_fd, job.rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) {
+    int fd = -1;
+    auto make = [&] {
+        fd = beneath_open(root_fd, job.rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        return fd >= 0 ? 0 : errno ? errno : EIO;
+    };
+    auto undo = [&] {
+        close(fd);
+        fd = -1;
+        beneath_unlink(root_fd, job.rel);
+    };
+    const int made =
+        job.look ? dir_look_make(*job.look, job.rel.substr(job.rel.rfind('/') + 1), make, undo) : make();
+    if (made != 0) {
         if (slot) slot->open.store(false, std::memory_order_release);
-        return job.error = errno ? errno : EIO;
+        return job.error = made;
     }
     int error = job.data.write_to(fd);
     if (!error && job.time_set) {
@@ -204,8 +216,9 @@ bool WriteBehind::settle() {
     }
     if (failed.empty()) return true;
     std::vector<WriteJob> refused;
+    // A name another program took meanwhile stays refused: trying again would make the clash.
     for (WriteJob& job : failed)
-        if (run(job) != 0) refused.push_back(std::move(job));
+        if (job.error == EEXIST || run(job) != 0) refused.push_back(std::move(job));
     if (refused.empty()) return true;
     std::unique_lock<std::mutex> hold(lock_);
     for (WriteJob& job : refused) failed_.push_back(std::move(job));

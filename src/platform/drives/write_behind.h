@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,8 +45,11 @@ class LaterData {
     size_t size_ = 0;
 };
 
+struct DirLook;
+
 struct WriteJob {
-    std::string rel; // the new file below the drive's root, host names joined by '/'
+    std::string rel;               // the new file below the drive's root, host names joined by '/'
+    std::shared_ptr<DirLook> look; // its directory in the drive's name cache, when cached
     LaterData data;
     bool time_set = false; // the program set the date and time: when
     time_t when = 0;
