@@ -282,8 +282,13 @@ bool NameCache::current(const std::string& rel, Dir& d) {
     DirLook& look = *d.look;
     struct stat now {};
     bool fresh = false;
+    // The writer making a file there looks for other programs' changes itself, and says so.
+    if (!look.lock.try_lock()) {
+        if (!look.names_stale.load()) return true;
+        look.lock.lock();
+    }
     {
-        std::lock_guard<std::mutex> hold(look.lock);
+        std::lock_guard<std::mutex> hold(look.lock, std::adopt_lock);
         if (fstat(look.fd, &now) != 0) return false;
         fresh = !look.names_stale && same_look(now, look.st);
         look.st = now; // taken before the names are read: a change meanwhile shows at the next look

@@ -9,6 +9,7 @@
 // costs the process some milliseconds at exit.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,7 +29,7 @@ struct DirLook {
     struct stat st {};   // as last seen by the cache, the drive or its writer
     // Another program changed it since the cache read its names: they are to be read again (unless the
     // kernel's reports keep them).
-    bool names_stale = false;
+    std::atomic<bool> names_stale{false};
     ~DirLook();
 };
 

@@ -155,22 +155,27 @@ void WriteBehind::work() {
             idle_ = false;
         }
         if (jobs_.empty()) return;
-        WriteJob job = std::move(jobs_.front());
-        jobs_.pop_front();
+        // What is queued is taken at once: the program queues more meanwhile without waiting for the lock.
+        std::deque<WriteJob> taken;
+        taken.swap(jobs_);
         writing_ = true;
         hold.unlock();
-        const bool written = write_job(root_fd_, job, slot) == 0;
-        const size_t memory = job.data.memory();
-        if (written) job.data.release();
+        size_t memory = 0;
+        std::vector<WriteJob> refused;
+        for (WriteJob& job : taken) {
+            memory += job.data.memory();
+            if (write_job(root_fd_, job, slot) == 0)
+                job.data.release();
+            else
+                refused.push_back(std::move(job));
+        }
         hold.lock();
         writing_ = false;
         bytes_ -= memory;
-        if (!written) {
-            failed_.push_back(std::move(job));
-            any_failed_ = true;
-        }
-        outstanding_.fetch_sub(1);
-        g_outstanding.fetch_sub(1);
+        for (WriteJob& job : refused) failed_.push_back(std::move(job));
+        if (!refused.empty()) any_failed_ = true;
+        outstanding_.fetch_sub(static_cast<int>(taken.size()));
+        g_outstanding.fetch_sub(static_cast<int>(taken.size()));
         done_.notify_all();
     }
 }
@@ -202,7 +207,8 @@ void WriteBehind::submit(WriteJob job) {
 }
 
 void WriteBehind::drain(std::unique_lock<std::mutex>& hold) {
-    if (g_paused.exchange(false)) wake_.notify_one();
+    g_paused = false;
+    wake_.notify_one();
     while (!jobs_.empty() || writing_) done_.wait(hold);
 }
 

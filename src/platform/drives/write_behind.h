@@ -21,7 +21,7 @@
 // the writer: memory is reused file after file, and a file grows without being copied.
 class LaterData {
   public:
-    static constexpr size_t kPiece = 64u << 10;
+    static constexpr size_t kPiece = 16u << 10;
     LaterData() = default;
     ~LaterData();
     LaterData(LaterData&& other) noexcept;
