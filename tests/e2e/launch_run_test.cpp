@@ -37,12 +37,8 @@ class LaunchRun : public ::testing::Test {
     // Joins INSTALL.EXE: the script's statements after the project block, then a page that shows @RA,
     // @RB and @RC; and the machine profile.
     void join(const std::string& statements) {
-        std::string script =
-            "@DefineProject\r\n@Name = \"Demo\"\r\n@Version = \"1.0\"\r\n@SubDir = \"\\\\DEMO\"\r\n"
-            "@OutDrive = C\r\n@EndProject\r\n"
-            "@DefineVars\r\n@Integer @RA = 99\r\n@Integer @RB = 99\r\n@Integer @RC = 99\r\n"
-            "@EndVars\r\n" +
-            statements + "\r\n@Display\r\nResults @RA @RB @RC\r\n@Pause\r\n@EndDisplay\r\n";
+        std::string script = e2e::results_script(
+            "@Integer @RA = 99\r\n@Integer @RB = 99\r\n@Integer @RC = 99\r\n", statements, "@RA @RB @RC");
         tooltest::Result joined = e2e::join_script(s, script, "INSTALL.EXE");
         EXPECT_EQ(joined.status, 0) << joined.output;
         tooltest::write_text(s.path("pc.toml"), profile + "\n" + drive_c);

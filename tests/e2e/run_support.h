@@ -34,6 +34,16 @@ inline std::vector<std::string> snapshots(const std::string& log) {
     return shots;
 }
 
+// A script of a small project: the variables declared, the statements, then a page that shows
+// "Results " and the values shown (its last key wait).
+inline std::string results_script(const std::string& variables, const std::string& statements,
+                                  const std::string& shown) {
+    return "@DefineProject\r\n@Name = \"Demo\"\r\n@Version = \"1.0\"\r\n@SubDir = \"\\\\DEMO\"\r\n"
+           "@OutDrive = C\r\n@EndProject\r\n@DefineVars\r\n" +
+           variables + "@EndVars\r\n" + statements + "\r\n@Display\r\nResults " + shown +
+           "\r\n@Pause\r\n@EndDisplay\r\n";
+}
+
 // Writes the script as SETUP.DAT in the scratch folder and joins it, with a library holding one
 // README.TXT, to the installer as exe (a path inside the folder); the joining tool's result.
 inline tooltest::Result join_script(tooltest::Scratch& s, const std::string& script, const std::string& exe,

@@ -50,12 +50,8 @@ class ShellRun : public ::testing::Test {
     }
     // Runs INSTALL.EXE: the statements, then a page that shows @RA and @RB. The exit status.
     int run(const std::string& statements, const std::string& keys = "x\n", const std::string& extra = "") {
-        std::string script =
-            "@DefineProject\r\n@Name = \"Demo\"\r\n@Version = \"1.0\"\r\n@SubDir = \"\\\\DEMO\"\r\n"
-            "@OutDrive = C\r\n@EndProject\r\n"
-            "@DefineVars\r\n@Integer @RA = 99\r\n@Integer @RB = 99\r\n@QString @Serial\r\n"
-            "@EndVars\r\n" +
-            statements + "\r\n@Display\r\nResults @RA @RB\r\n@Pause\r\n@EndDisplay\r\n";
+        std::string script = e2e::results_script(
+            "@Integer @RA = 99\r\n@Integer @RB = 99\r\n@QString @Serial\r\n", statements, "@RA @RB");
         tooltest::Result joined = e2e::join_script(s, script, "INSTALL.EXE");
         EXPECT_EQ(joined.status, 0) << joined.output;
         tooltest::write_text(s.path("pc.toml"), profile + extra);

@@ -67,6 +67,13 @@ std::string dir_pattern(const std::string& typed) {
     return name.find('.') == std::string::npos ? typed + ".*" : typed;
 }
 
+// The one argument of MD and RD, or false with DOS's message when there is none.
+bool path_argument(Shell& shell, const std::string& tail, std::string& arg) {
+    arg = trim(tail);
+    if (arg.empty()) shell_message(shell, "Required parameter missing\n");
+    return !arg.empty();
+}
+
 } // namespace
 
 void cmd_cd(Shell& shell, const std::string& tail) {
@@ -91,22 +98,16 @@ void cmd_cd(Shell& shell, const std::string& tail) {
 }
 
 void cmd_md(Shell& shell, const std::string& tail) {
-    std::string arg = trim(tail);
-    if (arg.empty()) {
-        shell_message(shell, "Required parameter missing\n");
-        return;
-    }
+    std::string arg;
+    if (!path_argument(shell, tail, arg)) return;
     DosError e = dos_mkdir(arg.c_str());
     if (e != DosError::None && e != DosError::FailedCritical)
         shell_message(shell, "Unable to create directory\n");
 }
 
 void cmd_rd(Shell& shell, const std::string& tail) {
-    std::string arg = trim(tail);
-    if (arg.empty()) {
-        shell_message(shell, "Required parameter missing\n");
-        return;
-    }
+    std::string arg;
+    if (!path_argument(shell, tail, arg)) return;
     DosError e = dos_rmdir(arg.c_str());
     if (e == DosError::RemoveCurrentDir)
         shell_message(shell, "Attempt to remove current directory - " + arg + "\n");
