@@ -14,6 +14,7 @@
 #include "platform/machine/answers_file.h"
 #include "platform/machine/check_report.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/run_log.h"
 #include "platform/machine/run_options.h"
 #include "records/project.h"
 #include "runtime/alloc.h"
@@ -48,6 +49,15 @@ void answers_or_stop() {
     if (answers_start(error)) return;
     std::fprintf(stderr, "%s\n", error.c_str());
     note_failure(error.c_str(), 0, true);
+    std::fflush(stderr);
+    end_process(2);
+}
+
+// A record that cannot be written is refused before anything is installed, as a wrong setting is.
+void record_or_stop() {
+    std::string error;
+    if (run_log_start(error)) return;
+    std::fprintf(stderr, "%s\n", error.c_str());
     std::fflush(stderr);
     end_process(2);
 }
@@ -111,11 +121,14 @@ int pakvero_main(int argc, char** argv) {
     // A malformed machine profile or drive map is refused before anything runs.
     machine_or_stop();
     answers_or_stop();
+    record_or_stop();
+    record_event("start", {dos_field("program", dos_program_path())});
+    // The first line is where a full disk shows.
+    if (run_log_failed()) end_process(2);
     // The terminal or the key script, once the profile has said what the PC's screen is.
     frontend_start();
     check_state = CheckState{};
     check_state.active = check_requested();
-    record_event("start", {dos_field("program", dos_program_path())});
 
     run.program_path = keep_program_path();
     run.start_directory = read_start_directory();

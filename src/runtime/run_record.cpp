@@ -25,6 +25,34 @@ void escape_into(std::string& out, unsigned char c) {
     }
 }
 
+// The length of the well-formed UTF-8 sequence at text[at], 0 when the byte there starts none (a stray
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+size_t utf8_length(const std::string& text, size_t at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the bounds of the second byte
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;
+        if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
+    }
+    return length;
+}
+
 } // namespace
 
 RecordField dos_field(const char* key, const char* text) {
@@ -43,7 +71,21 @@ RecordField dos_field(const char* key, const char* text) {
 
 RecordField host_field(const char* key, const std::string& text) {
     std::string json = "\"";
-    for (char c : text) escape_into(json, static_cast<unsigned char>(c));
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = utf8_length(text, at);
+        if (length == 1) {
+            escape_into(json, static_cast<unsigned char>(text[at]));
+        } else if (length > 1) {
+            json.append(text, at, length);
+        } else {
+            // A byte that is no part of UTF-8 (a host name in another encoding) keeps the line JSON
+            // and can be told back: a lone surrogate, which no text holds, carries its value.
+            char code[8];
+            std::snprintf(code, sizeof code, "\\udc%02x", static_cast<unsigned char>(text[at]));
+            json += code;
+        }
+        at += length ? length : 1;
+    }
     return {key, json + "\""};
 }
 

@@ -13,7 +13,8 @@ struct RecordField {
     std::string json; // the value as JSON text
 };
 
-// A DOS text (code page 437), a host text (as it is, UTF-8 expected), a number, a truth value.
+// A DOS text (code page 437), a host text (UTF-8; each byte that is no part of UTF-8 as \udcXX, XX
+// its value), a number, a truth value.
 RecordField dos_field(const char* key, const char* text);
 RecordField host_field(const char* key, const std::string& text);
 RecordField number_field(const char* key, int64_t value);

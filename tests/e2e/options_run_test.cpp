@@ -1,10 +1,17 @@
 // The installer's own options and the settings for unattended runs, through the real joined installer:
-// why a failed run ended, outside the screen.
+// why a failed run ended, outside the screen; the run record in the hour summer time skips, on a host
+// path that is not UTF-8, and when it cannot be written.
 #include "e2e/run_support.h"
 #include "tools/tool_run.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -34,28 +41,31 @@ class OptionsRun : public ::testing::Test {
         std::filesystem::create_directories(s.path("a"));
         std::filesystem::create_directories(s.path("c"));
     }
-    void join(const std::string& script) {
+    void join(const std::string& script, const std::string& library = "STARS.RED") {
         write_text(s.path("SETUP.SCR"), script);
-        const Result joined =
-            run(tool("bindler") + " --force " + tool("pakvero") + " " + s.path("SETUP.SCR") + " " +
-                s.path("STARS.RED") + " " + s.path("a/SETUP.EXE"));
+        const Result joined = run(tool("bindler") + " --force " + tool("pakvero") + " " +
+                                  s.path("SETUP.SCR") + " " + s.path(library) + " " + s.path("a/SETUP.EXE"));
         ASSERT_EQ(joined.status, 0) << joined.output;
     }
     // Runs A:\SETUP.EXE with the arguments and further settings, the drives A: and C: of the scratch
-    // folder; the record goes to log.jsonl.
-    Outcome start(const std::string& args, const std::string& settings) {
+    // folder; the record goes to log.jsonl. wrapper comes before the program on its command line.
+    Outcome start(const std::string& args, const std::string& settings, const std::string& wrapper = "") {
         const std::string command = "cd '" + s.path("a") +
                                     "' && env -u PAKVERO_MACHINE -u PAKVERO_KEYS -u PAKVERO_ANSWERS "
                                     "PAKVERO_DRIVES='A=" +
-                                    s.path("a") + ":removable,C=" + s.path("c") + "' PAKVERO_LOG='" +
-                                    s.path("log.jsonl") + "' " + settings + " timeout 60 ./SETUP.EXE " +
-                                    args + " >'" + s.path("out.txt") + "' 2>'" + s.path("err.txt") +
-                                    "' </dev/null";
+                                    s.path("a") + ":removable,C=" + s.path(c_folder) + "' PAKVERO_LOG='" +
+                                    s.path("log.jsonl") + "' " + settings + " " + wrapper +
+                                    " timeout 60 ./SETUP.EXE " + args + " >'" + s.path("out.txt") + "' 2>'" +
+                                    s.path("err.txt") + "' </dev/null";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(s.path("out.txt")), slurp(s.path("err.txt"))};
     }
     std::string record() { return slurp(s.path("log.jsonl")); }
+    std::string c_folder = "c"; // the host folder of drive C: in the scratch folder
 };
+
+const std::string kInstall = kProject + "@DefineDisk\n@BeginLib STARS\n@F README.TXT\n@F MANUAL.TXT\n"
+                                        "@F SOUND.TXT\n@F MUSIC.TXT\n@EndLib\n@EndDisk\n";
 
 // The box stays as it was; the reason also goes to the standard error stream as one line, with the
 // line of the script the check names, and into the record before its end.
@@ -101,6 +111,76 @@ TEST_F(OptionsRun, NoFailureLineWithoutAFailure) {
         EXPECT_EQ(o.err, "");
         EXPECT_EQ(record().find("\"error\""), std::string::npos) << record();
     }
+}
+
+// A library date in the hour that summer time skips: the file gets the hour after, and so says the record.
+TEST_F(OptionsRun, TheRecordStatesTheDateTheFileGot) {
+    if (!std::filesystem::exists("/usr/share/zoneinfo/America/New_York")) {
+        if (std::getenv("PAKVERO_REQUIRE_PEERS")) FAIL() << "tzdata is needed here";
+        GTEST_SKIP() << "no time-zone data";
+    }
+    write_text(s.path("README.TXT"), "dated\r\n");
+    ASSERT_EQ(run("TZ=UTC touch -d '1996-04-07 02:30:00' " + s.path("README.TXT") + " && TZ=UTC " +
+                  tool("redlib") + " create " + s.path("DATED.RED") + " " + s.path("README.TXT"))
+                  .status,
+              0);
+    join(kProject + "@DefineDisk\n@BeginLib DATED\n@F README.TXT\n@EndLib\n@EndDisk\n", "DATED.RED");
+    ASSERT_EQ(start("", "TZ=America/New_York PAKVERO_KEYS='Enter'").status, 0) << slurp(s.path("err.txt"));
+    struct stat st {};
+    ASSERT_EQ(stat(s.path("c/STARS/README.TXT").c_str(), &st), 0);
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    std::tm got{};
+    localtime_r(&st.st_mtime, &got);
+    unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(got.tm_hour, 3);
+    EXPECT_NE(record().find("\"date\":\"1996-04-07 03:30:00\""), std::string::npos) << record();
+}
+
+// A drive folder whose host name is not UTF-8: each stray byte is a \udcXX escape, so that every line
+// stays JSON and the bytes can be told back.
+TEST_F(OptionsRun, TheRecordStaysJsonOnAHostPathThatIsNotUtf8) {
+    c_folder = "c\xff\xe9t\xc3\xa9";
+    std::filesystem::create_directories(s.path(c_folder));
+    join(kInstall);
+    ASSERT_EQ(start("", "PAKVERO_KEYS='Enter'").status, 0) << slurp(s.path("err.txt"));
+    const std::string log = record();
+    EXPECT_NE(log.find("c\\udcff\\udce9t\xc3\xa9/STARS/README.TXT\""), std::string::npos) << log;
+    // Every byte beyond ASCII is part of the one well-formed sequence there is, the e with its accent.
+    size_t high = 0;
+    for (unsigned char c : log) high += c >= 0x80;
+    EXPECT_EQ(high, 2 * 5u) << log; // README, MANUAL, SOUND, MUSIC and the directory
+}
+
+// A record that cannot be written stops the run before anything is installed; one that fails during
+// the run is said on the standard error stream and the run cannot end as a success.
+TEST_F(OptionsRun, ARecordThatCannotBeWritten) {
+    join(kInstall);
+    struct Case {
+        const char* log;
+        const char* said;
+    } refused[] = {
+        {"/nonexistent/run.jsonl",
+         "PAKVERO_LOG: cannot write the record /nonexistent/run.jsonl: No such file or directory"},
+        {"/dev/full", "PAKVERO_LOG: cannot write the record /dev/full: No space left on device"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.log);
+        const Outcome o = start("", std::string("PAKVERO_KEYS='Enter' PAKVERO_LOG=") + c.log);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, std::string(c.said) + "\n");
+        EXPECT_FALSE(std::filesystem::exists(s.path("c/STARS")));
+    }
+    // A record held to 512 bytes breaks off after its third line, while the files go on arriving.
+    write_text(s.path("limit.sh"), "trap '' XFSZ\nulimit -f 1\nexec \"$@\"\n");
+    const Outcome cut = start("", "PAKVERO_KEYS='Enter'", "sh '" + s.path("limit.sh") + "'");
+    EXPECT_EQ(cut.status, 1) << cut.err;
+    EXPECT_NE(
+        cut.err.find("PAKVERO_LOG: cannot write the record " + s.path("log.jsonl") + ": File too large"),
+        std::string::npos)
+        << cut.err;
+    EXPECT_TRUE(std::filesystem::exists(s.path("c/STARS/MUSIC.TXT")));
 }
 
 } // namespace

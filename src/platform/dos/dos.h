@@ -77,6 +77,9 @@ DosError dos_get_attr(const char* path, uint8_t& attr);
 DosError dos_set_attr(const char* path, uint8_t attr);
 DosError dos_get_ftime(DosHandle handle, uint16_t& date, uint16_t& time);
 DosError dos_set_ftime(DosHandle handle, uint16_t date, uint16_t time);
+// The date and time a file given these keeps on the host: a local time that the clock skips (the hour
+// summer time leaves out) becomes the one the host's clock names it, 02:30 becoming 03:30.
+void dos_stamp_kept(uint16_t& date, uint16_t& time);
 // The full name DOS gives a path ("C:\DIR\NAME.EXT"), whether or not it exists: two paths name the same
 // entry when their full names are equal.
 DosError dos_truename(const char* path, char out[128]);

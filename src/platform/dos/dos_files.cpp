@@ -330,6 +330,10 @@ DosError dos_get_ftime(DosHandle handle, uint16_t& date, uint16_t& time) {
     return DosError::None;
 }
 
+void dos_stamp_kept(uint16_t& date, uint16_t& time) {
+    host_dos_time(host_time_from_dos(date, time), date, time);
+}
+
 DosError dos_set_ftime(DosHandle handle, uint16_t date, uint16_t time) {
     OpenFile* f = handle_call(handle);
     if (!f) return DosError::InvalidHandle;

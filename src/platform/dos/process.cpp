@@ -1,9 +1,9 @@
 // Ending the process, or throwing instead when a test has set the trap.
 #include "platform/dos/process.h"
 
-#include "platform/machine/run_log.h"
 #include "platform/drives/write_behind.h"
 #include "platform/shell/program_file.h"
+#include "platform/machine/run_log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +29,8 @@ void host_exit(int status) {
     if (!write_behind_finish() && status == 0) status = 1;
     std::fputs(image_program_notes().c_str(), stderr);
     run_log_line("{\"event\":\"end\",\"status\":" + std::to_string(status) + "}");
+    // A run whose record is incomplete has not done what its caller asked for.
+    if (status == 0 && run_log_failed()) status = 1;
     std::fflush(stdout);
     std::fflush(stderr);
     if (g_exit_trap) throw HostExit{status};

@@ -16,6 +16,7 @@ namespace {
 struct RunLog {
     std::FILE* file = nullptr;
     bool failed = false;
+    std::string path;
 };
 
 // The record's descriptor, for a signal handler, which may not touch the stream.
@@ -33,21 +34,46 @@ bool run_log_active() {
     return path && *path;
 }
 
+bool run_log_start(std::string& error) {
+    RunLog& log = run_log();
+    if (log.file || log.failed || !run_log_active()) return !log.failed;
+    log.path = std::getenv("PAKVERO_LOG");
+    log.file = std::fopen(log.path.c_str(), "w");
+    if (!log.file) {
+        log.failed = true;
+        error = "PAKVERO_LOG: cannot write the record " + log.path + ": " + std::strerror(errno);
+        return false;
+    }
+    g_log_fd = fileno(log.file);
+    return true;
+}
+
 void run_log_line(const std::string& line) {
     RunLog& log = run_log();
     if (!log.file) {
+        std::string error;
         if (log.failed || !run_log_active()) return;
-        const char* path = std::getenv("PAKVERO_LOG");
-        log.file = std::fopen(path, "w");
-        if (!log.file) {
-            log.failed = true;
-            std::fprintf(stderr, "PAKVERO_LOG: cannot write the record %s: %s\n", path, std::strerror(errno));
+        if (!run_log_start(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return;
         }
-        g_log_fd = fileno(log.file);
     }
-    std::fprintf(log.file, "%s\n", line.c_str());
-    std::fflush(log.file);
+    // A record that loses lines without a word would tell a different story than the run's: the first
+    // error is said, and the run cannot end as a success.
+    errno = 0;
+    if (std::fprintf(log.file, "%s\n", line.c_str()) < 0 || std::fflush(log.file) != 0) {
+        const int cause = errno ? errno : EIO;
+        std::fprintf(stderr, "PAKVERO_LOG: cannot write the record %s: %s\n", log.path.c_str(),
+                     std::strerror(cause));
+        g_log_fd = -1;
+        std::fclose(log.file);
+        log.file = nullptr;
+        log.failed = true;
+    }
+}
+
+bool run_log_failed() {
+    return run_log().failed;
 }
 
 void run_log_stopped(int sig) {

@@ -7,9 +7,13 @@
 
 // True when PAKVERO_LOG names a file.
 bool run_log_active();
-// Appends one line (a JSON object) and flushes it; the file is created afresh on the run's first line.
-// A file that cannot be written is reported once on the standard error stream.
+// Creates the file afresh; false with the reason when it cannot be (nothing to do without the setting).
+bool run_log_start(std::string& error);
+// Appends one line (a JSON object) and flushes it (starting the file if run_log_start has not). A line
+// that cannot be written is reported once on the standard error stream and no further line is tried.
 void run_log_line(const std::string& line);
+// Whether a line of the record was lost; the run then cannot end with status 0.
+bool run_log_failed();
 // The last line, {"event":"end","status":N}, comes from host_exit (platform/process.h).
 // From a signal handler: the end line of a run stopped by the signal sig (SIGTERM, SIGHUP or SIGQUIT),
 // {"event":"end","status":143,"stopped":"SIGTERM"} with the status a shell sees.
