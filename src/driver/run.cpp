@@ -27,6 +27,7 @@
 #include "script/script_file.h"
 #include "script/variables.h"
 #include "sysfiles/startup_editors.h"
+#include "ui/answers.h"
 #include "ui/break_handler.h"
 #include "ui/frame.h"
 #include "ui/reports.h"
@@ -155,6 +156,7 @@ int pakvero_main(int argc, char** argv) {
     compile(run.script, *run.project);
     set_reading_script(false);
     if (check_state.active) end_check(run);
+    check_strict_answers();
     if (get_var(*run.project, "@IMMEDIATE")->int_value == 0)
         show_installing_notice(*run.project, run.banner_attr);
     if (run.project->disks) {

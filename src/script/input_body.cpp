@@ -1,5 +1,6 @@
 #include "script/input_body.h"
 
+#include "platform/machine/answers_record.h"
 #include "runtime/alloc.h"
 #include "script/blocks.h"
 #include "script/check_script.h"
@@ -80,8 +81,10 @@ void skip_item_text(DosHandle handle, Project& project) {
 void ask_answer_for(const Variable& target, char* prompt, char* answer, int max_length, int char_class) {
     std::string question = "input.";
     question += target.name && target.name[0] == '@' ? target.name + 1 : (target.name ? target.name : "");
-    if (!answered_text(question.c_str(), script_reader.token_line, answer, max_length))
+    if (!answered_text(question.c_str(), script_reader.token_line, answer, max_length)) {
         ask_answer(prompt, answer, max_length, char_class);
+        answers_record_text(question, answer);
+    }
 }
 
 void ask_answer(char* prompt, char* answer, int max_length, int char_class) {

@@ -3,6 +3,7 @@
 #include "ui/answers.h"
 
 #include "files/drive_table.h"
+#include "platform/machine/answers_record.h"
 #include "runtime/alloc.h"
 #include "script/arguments.h"
 #include "script/blocks.h"
@@ -123,7 +124,10 @@ void ask_disk_type(Project&, char letter) {
     char* items[] = {hard, floppy};
     const char* keys[] = {"hard", "floppy"};
     int chosen = answered_choice("disk_type", 0, items, keys, 2);
-    if (chosen < 0) chosen = list_choose(items, 5, 33, 6, 47, 1, 0, 0);
+    if (chosen < 0) {
+        chosen = list_choose(items, 5, 33, 6, 47, 1, 0, 0);
+        if (chosen >= 0) answers_record_text("disk_type", keys[chosen]);
+    }
     if (chosen < 0) terminate_run(0);
     d.kind = int16_t(chosen);
     clear_window();
@@ -165,9 +169,11 @@ bool get_out_drive(DosHandle handle, Project& project) {
     // The answers file answers the first time; a drive it names that cannot be used is asked again.
     int answered = answered_choice("drive", script_reader.token_line, items, keys, count);
     for (;;) {
+        const bool asked = answered < 0;
         int chosen = answered >= 0 ? answered
                                    : list_choose(items, top, left, bottom, right, count - 1, preselected, 0);
         answered = -1;
+        if (asked && chosen >= 0) answers_record_text("drive", keys[chosen]);
         if (chosen < 0) terminate_run(0);
         preselected = chosen;
         char letter = letters[chosen];

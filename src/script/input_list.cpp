@@ -1,5 +1,6 @@
 #include "script/input_list.h"
 
+#include "platform/machine/answers_record.h"
 #include "runtime/check_mode.h"
 #include "script/reader.h"
 #include "script/strings.h"
@@ -9,6 +10,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 char* get_description(DosHandle handle, Project& project, bool checkbox) {
     skip_white(handle);
@@ -30,6 +33,30 @@ int longest_item(char* const* items, int count) {
     }
     return longest;
 }
+
+namespace {
+
+// An item as an answer names it: by its key (a group's letter, an option's number), else by its text.
+std::string answer_name(char* const* items, const char* const* keys, int i) {
+    if (keys && keys[i] && keys[i][0]) return keys[i];
+    std::string text = items[i];
+    const size_t start = text.find_first_not_of(' '), end = text.find_last_not_of(' ');
+    return start == std::string::npos ? "" : text.substr(start, end - start + 1);
+}
+
+void record_choice(const char* question, char* const* items, const char* const* keys, int count,
+                   bool checkbox, int chosen) {
+    std::vector<std::string> names;
+    if (checkbox) {
+        for (int i = 0; i < count; ++i)
+            if (list_mark_get(i)) names.push_back(answer_name(items, keys, i));
+    } else if (chosen >= 0 && chosen < count) {
+        names.push_back(answer_name(items, keys, chosen));
+    }
+    answers_record_list(question, names);
+}
+
+} // namespace
 
 int choose_item(char** items, int count, int width, const bool* checked, bool checkbox, const char* question,
                 const char* const* keys) {
@@ -54,7 +81,9 @@ int choose_item(char** items, int count, int width, const bool* checked, bool ch
     int span = count > 12 ? 12 : count - 1;
     int top = 5, bottom = 5 + span, right = left + width;
     place_list(top, left, bottom, right);
-    return list_choose(items, top, left, bottom, right, count - 1, 0, checkbox ? 1 : 0);
+    const int chosen = list_choose(items, top, left, bottom, right, count - 1, 0, checkbox ? 1 : 0);
+    if (question && chosen >= 0) record_choice(question, items, keys, count, checkbox, chosen);
+    return chosen;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "script/input_subdir.h"
 
+#include "platform/machine/answers_record.h"
 #include "runtime/alloc.h"
 #include "script/blocks.h"
 #include "script/input_body.h"
@@ -100,8 +101,10 @@ bool get_subdir(DosHandle handle, Project& project) {
     const char* shown = target->text && target->text[0] ? trim_dir(target->text) : "\\";
     std::strncpy(answer, shown, kPromptMax);
     answer[kPromptMax] = 0;
-    if (!answered_text("subdir", script_reader.token_line, answer, kAnswerMax))
+    if (!answered_text("subdir", script_reader.token_line, answer, kAnswerMax)) {
         ask_answer(prompt, answer, kAnswerMax, kClassDir);
+        answers_record_text("subdir", answer);
+    }
     shape_answer(answer);
     set_var_text(*target, answer);
     clear_window();

@@ -1,13 +1,16 @@
 #include "ui/answers.h"
 
-#include "platform/machine/answers_file.h"
 #include "platform/front/frontend.h"
+#include "platform/machine/answers_file.h"
+#include "platform/machine/run_options.h"
 #include "runtime/check_mode.h"
 #include "runtime/exit_hooks.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,29 @@ int find_item(const std::string& wanted, char* const* items, const char* const* 
     return -1;
 }
 
+// Strict answers: a list serves every block of its kind, so a name one block does not offer may be
+// another's; it is wrong only once the script has asked all it will ask before installing.
+struct Unoffered {
+    std::string question;
+    uint32_t line; // the last block of the kind that did not offer it
+};
+std::map<std::string, Unoffered> unoffered; // by question and name
+std::set<std::string> offered;
+
+void note_offers(const char* question, uint32_t line, const std::vector<std::string>& names,
+                 char* const* items, const char* const* keys, int count) {
+    if (!run_options.strict_answers) return;
+    for (const std::string& wanted : names) {
+        const std::string id = std::string(question) + "\n" + wanted;
+        if (find_item(wanted, items, keys, count) >= 0) {
+            offered.insert(id);
+            unoffered.erase(id);
+        } else if (!offered.count(id)) {
+            unoffered[id] = {question, line};
+        }
+    }
+}
+
 } // namespace
 
 bool answered_text(const char* question, uint32_t line, char* buffer, int max_length) {
@@ -76,6 +102,7 @@ int answered_choice(const char* question, uint32_t line, char* const* items, con
     // A list answers every block of its kind: the first name that this block offers counts.
     const std::vector<std::string> names =
         a.kind == AnswerKind::List ? a.list : std::vector<std::string>{a.text};
+    note_offers(question, line, names, items, keys, count);
     for (const std::string& wanted : names) {
         const int found = find_item(wanted, items, keys, count);
         if (found < 0) continue;
@@ -90,6 +117,7 @@ bool answered_marks(const char* question, uint32_t line, char* const* items, con
     Answer a = lookup(question, line);
     if (a.kind == AnswerKind::None) return false;
     for (int i = 0; i < count; ++i) marks[i] = false;
+    note_offers(question, line, a.list, items, keys, count);
     std::string shown;
     for (const std::string& wanted : a.list) {
         const int found = find_item(wanted, items, keys, count);
@@ -114,4 +142,11 @@ int answered_yes_no(const char* question) {
     if (a.kind == AnswerKind::None) return -1;
     note(question, a.flag ? "yes" : "no");
     return a.flag ? 1 : 0;
+}
+
+void check_strict_answers() {
+    if (unoffered.empty()) return;
+    const auto& [id, u] = *unoffered.begin();
+    const std::string name = id.substr(id.find('\n') + 1);
+    unanswered(u.question.c_str(), u.line, "the answer \"" + name + "\" names no item offered");
 }

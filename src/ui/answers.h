@@ -23,3 +23,9 @@ int answered_yes_no(const char* question);
 // True when the answers file runs the installation alone (no key script): a wait for a key that asks
 // nothing (a pause, a message box) then passes at once, noted in the screen log with its screen.
 bool pass_key_wait(const char* what);
+
+// With strict answers (--strict-answers, PAKVERO_STRICT_ANSWERS): an answer naming an item that no block
+// of its question offered ends the run with exit status 3, naming the answer, the question and the
+// script line of the last block that did not offer it. Called once the script has asked its questions,
+// before anything is installed.
+void check_strict_answers();

@@ -2,6 +2,7 @@
 
 #include "platform/bios/keyboard.h"
 #include "platform/bios/video.h"
+#include "platform/machine/answers_record.h"
 #include "runtime/check_mode.h"
 #include "runtime/exit_hooks.h"
 #include "runtime/run_failure.h"
@@ -111,6 +112,7 @@ int yes_no(int box, const char* name, bool failed) {
         if (key == kEsc) refuse(failed);
         if (key == kYes[0] || key == kNo[0]) break;
     }
+    if (name) answers_record_flag(name, key == kYes[0]);
     take_down(box);
     return key == kYes[0] ? 1 : 0;
 }

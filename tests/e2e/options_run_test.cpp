@@ -1,6 +1,6 @@
 // The installer's own options and the settings for unattended runs, through the real joined installer:
-// why a failed run ended, outside the screen; the run record in the hour summer time skips, on a host
-// path that is not UTF-8, and when it cannot be written.
+// why a failed run ended, outside the screen; answers recorded and replayed, strict answers; the run record
+// in the hour summer time skips, on a host path that is not UTF-8, and when it cannot be written.
 #include "e2e/run_support.h"
 #include "tools/tool_run.h"
 
@@ -13,6 +13,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -181,6 +182,73 @@ TEST_F(OptionsRun, ARecordThatCannotBeWritten) {
         std::string::npos)
         << cut.err;
     EXPECT_TRUE(std::filesystem::exists(s.path("c/STARS/MUSIC.TXT")));
+}
+
+const std::string kAsking = kProject +
+                            "@DefineVars\n@QString @Who\n@EndVars\n"
+                            "@GetOutDrive\nWhich drive?\n@EndOutDrive\n"
+                            "@GetSubdir\nWhich directory?\n@Default = \"\\\\STARS\"\n@EndSubdir\n"
+                            "@GetString @Who\nYour name?\n@EndString\n"
+                            "@GetGroups\n@Checkbox\n@Set A = \"Program\"\n@Set B = \"Manual\"\n@EndGroups\n"
+                            "@GetOption\n@Option 3 = \"Sound\"\n@Option 4 = \"Music\"\n@EndOption\n"
+                            "@DefineDisk\n@BeginLib STARS\n@F README.TXT @Group A\n@F MANUAL.TXT @Group B\n"
+                            "@F SOUND.TXT @Option 3\n@F MUSIC.TXT @Option 4\n@EndLib\n@EndDisk\n"
+                            "@Finish\nThank you, @Who.\n@EndFinish\n";
+
+// What a drive folder holds: each file's path and bytes.
+std::map<std::string, std::string> tree(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        files[entry.path().string().substr(root.size())] =
+            entry.is_directory() ? "(directory)" : slurp(entry.path().string());
+    return files;
+}
+
+// Answers given by keys are written in the answers file's form; replayed, they install the same tree.
+TEST_F(OptionsRun, RecordedAnswersReplayToTheSameTree) {
+    join(kAsking);
+    const Outcome keyed =
+        start("", "PAKVERO_KEYS='Enter Enter \"Ada\" Enter Down Space Enter Down Enter Enter' "
+                  "PAKVERO_RECORD='" +
+                      s.path("answers.toml") + "'");
+    ASSERT_EQ(keyed.status, 0) << keyed.err;
+    const auto installed = tree(s.path("c"));
+    EXPECT_EQ(installed.count("/STARS/MUSIC.TXT"), 1u);
+    EXPECT_EQ(slurp(s.path("answers.toml")),
+              "# Answers recorded by PAKVERO; replay them with PAKVERO_ANSWERS.\n"
+              "drive = \"C\"\ngroups = [\"B\"]\noptions = [\"4\"]\nsubdir = \"\\\\STARS\"\n"
+              "\n[input]\nWHO = \"Ada\"\n");
+
+    std::filesystem::remove_all(s.path("c"));
+    std::filesystem::create_directories(s.path("c"));
+    const Outcome replayed = start("", "PAKVERO_ANSWERS='" + s.path("answers.toml") + "'");
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(tree(s.path("c")), installed);
+}
+
+// An item renamed in the script: its old name in the answers file is passed over, unless answers are
+// strict, when the run stops before installing and names the answer, the question and its line.
+TEST_F(OptionsRun, StrictAnswersRefuseAnItemNoQuestionOffers) {
+    std::string script = kAsking;
+    script.replace(script.find("\"Manual\""), 8, "\"Handbook\"");
+    join(script);
+    write_text(s.path("answers.toml"), "drive = \"C\"\nsubdir = \"\\\\STARS\"\ngroups = [\"Program\", "
+                                       "\"Manual\"]\noptions = [\"Sound\"]\n[input]\nWHO = \"Ada\"\n");
+    const std::string answers = "PAKVERO_ANSWERS='" + s.path("answers.toml") + "'";
+    EXPECT_EQ(start("", answers).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(s.path("c/STARS/README.TXT")));
+    std::filesystem::remove_all(s.path("c/STARS"));
+    for (const std::string& strict : {std::string("--strict-answers"), std::string("")}) {
+        SCOPED_TRACE(strict);
+        const Outcome o = start(strict, answers + (strict.empty() ? " PAKVERO_STRICT_ANSWERS=1" : ""));
+        EXPECT_EQ(o.status, 3);
+        EXPECT_EQ(o.err.rfind("PAKVERO_ANSWERS: the answer \"Manual\" names no item offered for the question "
+                              "groups (script line 24)\n",
+                              0),
+                  0u)
+            << o.err;
+        EXPECT_FALSE(std::filesystem::exists(s.path("c/STARS")));
+    }
 }
 
 } // namespace
