@@ -7,6 +7,7 @@
 #include "driver/buffers.h"
 #include "driver/start_directory.h"
 #include "driver/switches.h"
+#include "driver/uninstall.h"
 #include "driver/usage.h"
 #include "driver/version.h"
 #include "install/install.h"
@@ -121,6 +122,13 @@ int pakvero_main(int argc, char** argv) {
 
     // A malformed machine profile or drive map is refused before anything runs.
     machine_or_stop();
+    if (switches.uninstall) end_process(uninstall_from_record(switches.uninstall, run_options.dry_run));
+    // Only an uninstall can be tried without acting; an installation asked for so must not go ahead.
+    if (run_options.dry_run) {
+        std::fputs("--dry-run: an installation cannot be tried without writing yet; nothing was done\n",
+                   stderr);
+        end_process(2);
+    }
     answers_or_stop();
     record_or_stop();
     record_event("start", {dos_field("program", dos_program_path())});

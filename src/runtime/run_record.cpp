@@ -1,5 +1,7 @@
 #include "runtime/run_record.h"
 
+#include "codec/crc.h"
+#include "platform/dos/dos.h"
 #include "platform/front/cp437.h"
 #include "platform/machine/run_log.h"
 
@@ -112,10 +114,45 @@ void record_event(const char* event, std::initializer_list<RecordField> fields) 
     run_log_line(line + "}");
 }
 
+bool dos_file_sum(const char* path, uint32_t& size, uint16_t& crc) {
+    size = 0;
+    crc = kCrcStart;
+    DosHandle h = kNoHandle;
+    if (!path || !*path || dos_open(path, kOpenRead, h) != DosError::None) return false;
+    unsigned char buffer[4096];
+    bool whole = true;
+    for (;;) {
+        uint16_t done = 0;
+        if (dos_read(h, buffer, sizeof buffer, done) != DosError::None) {
+            whole = false;
+            break;
+        }
+        if (done == 0) break;
+        crc = crc16_update(crc, buffer, done);
+        size += done;
+    }
+    dos_close(h);
+    return whole;
+}
+
+std::string crc_text(uint16_t crc) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", crc);
+    return text;
+}
+
 void record_startup_change(const char* file, const char* backup) {
     if (!record_active()) return;
+    // What was written and what was kept, so that an uninstall can tell whether they are still so.
+    uint32_t size = 0, backup_size = 0;
+    uint16_t crc = 0, backup_crc = 0;
+    dos_file_sum(file, size, crc);
+    const bool has_backup = backup && *backup && dos_file_sum(backup, backup_size, backup_crc);
     record_event("startup_file", {dos_field("dos", file), host_of(file), dos_field("backup", backup),
-                                  host_field("backup_host", backup && *backup ? dos_host_path(backup) : "")});
+                                  host_field("backup_host", backup && *backup ? dos_host_path(backup) : ""),
+                                  number_field("size", size), host_field("crc", crc_text(crc)),
+                                  number_field("backup_size", has_backup ? backup_size : 0),
+                                  host_field("backup_crc", has_backup ? crc_text(backup_crc) : "")});
 }
 
 void record_program(const char* command, int exit_code) {

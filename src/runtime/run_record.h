@@ -31,5 +31,11 @@ void record_startup_change(const char* file, const char* backup);
 // The launcher: a program run, as the DOS command that started it, and the exit code it gave back.
 void record_program(const char* command, int exit_code);
 
+// The size and CRC-16 (from FFFFh, as the library's) of a file read through DOS; false when it cannot
+// be read whole.
+bool dos_file_sum(const char* path, uint32_t& size, uint16_t& crc);
+// A CRC as the record writes it: "561C".
+std::string crc_text(uint16_t crc);
+
 // A packed DOS date and time as "1996-04-01 04:00:00".
 std::string dos_stamp_text(uint16_t date, uint16_t time);

@@ -1,6 +1,7 @@
 // The installer's own options and the settings for unattended runs, through the real joined installer:
-// why a failed run ended, outside the screen; answers recorded and replayed, strict answers; the run record
-// in the hour summer time skips, on a host path that is not UTF-8, and when it cannot be written.
+// why a failed run ended, outside the screen; answers recorded and replayed, strict answers; uninstall from a
+// run record; the run record in the hour summer time skips, on a host path that is not UTF-8, and when it
+// cannot be written.
 #include "e2e/run_support.h"
 #include "tools/tool_run.h"
 
@@ -249,6 +250,62 @@ TEST_F(OptionsRun, StrictAnswersRefuseAnItemNoQuestionOffers) {
             << o.err;
         EXPECT_FALSE(std::filesystem::exists(s.path("c/STARS")));
     }
+}
+
+const std::string kWithStartup =
+    kInstall + "@SetAutoexec\n@Overwrite\n@Path = \"C:\\\\STARS\"\n@EndAutoexec\n";
+
+// Uninstall from the record through the same drives: a clean one leaves drive C: as it was before the
+// installation, start-up file included; a file changed in between is kept and named; a dry run and a
+// record of another drive map change nothing.
+TEST_F(OptionsRun, UninstallUndoesWhatTheRecordSays) {
+    write_text(s.path("c/AUTOEXEC.BAT"), "@ECHO OFF\r\nPATH C:\\DOS\r\n");
+    join(kWithStartup);
+    const auto before = tree(s.path("c"));
+    // An installation cannot be tried yet: asked for, it is refused rather than done for real.
+    for (const char* dry : {"--dry-run", ""}) {
+        const Outcome tried =
+            start(dry, std::string("PAKVERO_KEYS='Enter'") + (*dry ? "" : " PAKVERO_DRY_RUN=1"));
+        EXPECT_EQ(tried.status, 2) << dry;
+        EXPECT_EQ(tree(s.path("c")), before);
+    }
+    ASSERT_EQ(start("", "PAKVERO_KEYS='Enter'").status, 0) << slurp(s.path("err.txt"));
+    ASSERT_NE(tree(s.path("c")), before);
+    std::filesystem::rename(s.path("log.jsonl"), s.path("install.jsonl"));
+    const std::string undo = "--uninstall '" + s.path("install.jsonl") + "'";
+    const auto installed = tree(s.path("c"));
+
+    const Outcome dry = start(undo + " --dry-run", "");
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_NE(dry.out.find("would remove C:\\STARS\\MUSIC.TXT\n"), std::string::npos) << dry.out;
+    EXPECT_NE(dry.out.find("would restore C:\\AUTOEXEC.BAT from C:\\AUTOEXEC.BAK\n"), std::string::npos);
+    EXPECT_EQ(tree(s.path("c")), installed);
+
+    // The same folders under other letters: refused, nothing touched.
+    const std::string other =
+        "PAKVERO_DRIVES='A=" + s.path("a") + ":removable,C=" + s.path("a") + ",D=" + s.path("c") + "'";
+    const Outcome refused = start(undo, other);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("was written for another drive map"), std::string::npos) << refused.err;
+    EXPECT_EQ(tree(s.path("c")), installed);
+
+    const Outcome clean = start(undo, "");
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_EQ(tree(s.path("c")), before);
+}
+
+TEST_F(OptionsRun, UninstallKeepsAFileChangedSince) {
+    join(kInstall);
+    ASSERT_EQ(start("", "PAKVERO_KEYS='Enter'").status, 0);
+    std::filesystem::rename(s.path("log.jsonl"), s.path("install.jsonl"));
+    write_text(s.path("c/STARS/MANUAL.TXT"), "my own notes\r\n");
+    const Outcome o = start("--uninstall '" + s.path("install.jsonl") + "'", "");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.out.find("kept C:\\STARS\\MANUAL.TXT: changed since it was installed\n"), std::string::npos)
+        << o.out;
+    EXPECT_NE(o.out.find("kept C:\\STARS\\: not empty\n"), std::string::npos) << o.out;
+    EXPECT_EQ(tree(s.path("c")), (std::map<std::string, std::string>{
+                                     {"/STARS", "(directory)"}, {"/STARS/MANUAL.TXT", "my own notes\r\n"}}));
 }
 
 } // namespace

@@ -103,6 +103,28 @@ void run_log_close() {
     log = RunLog{};
 }
 
+bool run_log_read(const std::string& path, std::vector<std::string>& lines, std::string& error) {
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    if (!in) {
+        error = "cannot read the record " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string line;
+    for (int c; (c = std::fgetc(in)) != EOF;) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += char(c);
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    const bool bad = std::ferror(in);
+    std::fclose(in);
+    if (bad) error = "cannot read the record " + path + ": " + std::strerror(EIO);
+    return !bad;
+}
+
 std::string dos_host_path(const char* path) {
     // Looking the path up must not leave a DOS error behind for a later message.
     const uint16_t error = dos_last_error();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // True when PAKVERO_LOG names a file.
 bool run_log_active();
@@ -20,6 +21,9 @@ bool run_log_failed();
 void run_log_stopped(int sig);
 // Forgets the open file, so that the next line starts it afresh (tests that run twice in one process).
 void run_log_close();
+
+// The lines of a record written before (for an uninstall); false with the reason when it cannot be read.
+bool run_log_read(const std::string& path, std::vector<std::string>& lines, std::string& error);
 
 // The host file or directory that a DOS path names, "" when it names none.
 std::string dos_host_path(const char* path);
