@@ -183,6 +183,24 @@ TEST_F(ShellRun, BreakKeyAndCriticalErrors) {
     EXPECT_TRUE(fs::is_empty(s.path("a")));
 }
 
+// Batch files that start themselves without end: through CALL, through CALL inside FOR (which runs the
+// called file before its next item) and through a second interpreter. Each stops at DOS's message when
+// the nesting is too deep, and the run goes on.
+TEST_F(ShellRun, EndlessNestingEndsWithDosMessage) {
+    file("SELF.BAT", dos_text("@ECHO OFF\nCALL SELF.BAT\n"));
+    file("LOOP.BAT", dos_text("@ECHO OFF\nFOR %%A IN (x) DO CALL LOOP.BAT\n"));
+    file("NEST.BAT", dos_text("@ECHO OFF\nZ:\\COMMAND /C NEST.BAT\n"));
+    std::string statements;
+    for (const char* name : {"SELF", "LOOP", "NEST"})
+        statements += "@Spawn(" +
+                      quoted(std::string("Z:\\COMMAND.COM /C ") + name + ".BAT > C:\\" + name + ".OUT") +
+                      ")\r\n";
+    ASSERT_EQ(run(statements), 0) << slurp(s.path("err.txt"));
+    EXPECT_TRUE(shown("Results 99 99")) << screens();
+    for (const char* name : {"SELF", "LOOP", "NEST"})
+        EXPECT_EQ(on_c(std::string(name) + ".OUT"), "Insufficient memory\r\n") << name;
+}
+
 // Ctrl-C that ends a program in a batch file asks whether the batch file ends too.
 TEST_F(ShellRun, CtrlCInAProgramStopsTheBatchFile) {
     program("STOPPED.EXE", "kill -INT $$");

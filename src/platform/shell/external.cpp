@@ -97,7 +97,13 @@ void run_interpreter(Shell& shell, const std::string& tail) {
     size_t at = tail.find_first_not_of(" \t");
     bool one_line = at != std::string::npos && tail.size() > at + 1 && tail[at] == '/' &&
                     (tail[at + 1] == 'C' || tail[at + 1] == 'c');
+    const size_t levels = shell.outer_levels + shell.batches.size() + 1;
+    if (levels >= kMaxNesting) {
+        shell_message(shell, "Insufficient memory\n");
+        return;
+    }
     Shell inner;
+    inner.outer_levels = levels;
     inner.in = shell.in;
     inner.out = shell.out;
     inner.host_console = shell.host_console;

@@ -210,6 +210,10 @@ void shell_start_batch(Shell& shell, const std::string& path, const std::string&
     for (const std::string& word : batch_split(tail)) batch.args.push_back(word);
     batch.echo_before = shell.echo;
     if (call || shell.batches.empty()) {
+        if (shell.outer_levels + shell.batches.size() >= kMaxNesting) {
+            shell_message(shell, "Insufficient memory\n");
+            return;
+        }
         shell.batches.push_back(batch);
         return;
     }

@@ -7,9 +7,14 @@
 #include "platform/shell/batch_file.h"
 #include "platform/shell/shell.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// How many batch files and interpreters may run inside one another: each takes memory on DOS, and a
+// batch file that calls itself must end with DOS's message rather than exhaust the host.
+constexpr size_t kMaxNesting = 100;
 
 struct Shell {
     bool echo = true;
@@ -20,6 +25,7 @@ struct Shell {
     bool abort = false;               // Abort at a critical error: the batch files end
     bool host_console = false;        // console output goes to the host's own output (after the installer)
     DosHandle in = 0, out = 1;        // the current command's standard input and output
+    size_t outer_levels = 0;          // batch files and interpreters of those that started this one
 };
 
 // The terminal's quit key (Ctrl-\) came: everything the interpreter runs ends at once.
