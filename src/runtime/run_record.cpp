@@ -2,6 +2,7 @@
 
 #include "codec/crc.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/exec_why.h"
 #include "platform/front/cp437.h"
 #include "platform/machine/run_log.h"
 
@@ -156,7 +157,14 @@ void record_startup_change(const char* file, const char* backup) {
 }
 
 void record_program(const char* command, int exit_code) {
-    record_event("program", {dos_field("command", command), number_field("exit_code", exit_code)});
+    const std::string why = exec_take_why();
+    if (exit_code != 0xFFFF) {
+        record_event("program", {dos_field("command", command), number_field("exit_code", exit_code)});
+        return;
+    }
+    // No exit code: the -1 a script sees, and why.
+    record_event("program", {dos_field("command", command), number_field("exit_code", -1),
+                             host_field("reason", why.empty() ? "no reason was given" : why)});
 }
 
 std::string dos_stamp_text(uint16_t date, uint16_t time) {

@@ -3,6 +3,7 @@
 #include "platform/bios/heap.h"
 #include "platform/bios/video.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/exec_why.h"
 #include "platform/machine/machine.h"
 #include "platform/shell/shell.h"
 #include "runtime/memory_file.h"
@@ -110,7 +111,10 @@ uint16_t swap_launch(const char* places, uint16_t memory_kb, const char* command
     s.exit_code = kNoExitCode;
     (void)memory_kb; // the callers ask for all: the whole heap goes
     SavedHandlers handlers;
-    if (!interpreter_present()) return kLaunchNoInterpreter;
+    if (!interpreter_present()) {
+        exec_note_why("the command interpreter named by COMSPEC is not on the drives");
+        return kLaunchNoInterpreter;
+    }
     bool interactive = false;
     std::string tail = command_tail(command, interactive);
 
@@ -122,7 +126,10 @@ uint16_t swap_launch(const char* places, uint16_t memory_kb, const char* command
     if (medium == SwapMedium::File) {
         image = heap_image();
         uint16_t status = write_memory_file(places, image, file);
-        if (status != 0) return status;
+        if (status != 0) {
+            exec_note_why("no fixed disk has room for the memory file");
+            return status;
+        }
     }
     {
         SavedVideo video;

@@ -308,4 +308,17 @@ TEST_F(OptionsRun, UninstallKeepsAFileChangedSince) {
                                      {"/STARS", "(directory)"}, {"/STARS/MANUAL.TXT", "my own notes\r\n"}}));
 }
 
+// A program that gives no exit code (-1 to the script) leaves the reason in the record.
+TEST_F(OptionsRun, AProgramWithoutAnExitCodeSaysWhyInTheRecord) {
+    write_text(s.path("c/KILLED.COM"), "#!/bin/sh\nkill -KILL $$\n");
+    write_text(s.path("c/COMMAND.COM"), "");
+    join(kProject + "@DefineVars\n@Integer @Got\n@EndVars\n@Got = @Spawn(\"C:\\\\KILLED.COM\")\n"
+                    "@Got = @Spawn(\"C:\\\\KILLED.COM\")\n");
+    ASSERT_EQ(start("", "PAKVERO_KEYS='Enter'").status, 0) << slurp(s.path("err.txt"));
+    const std::string line = "{\"event\":\"program\",\"command\":\"C:\\\\KILLED.COM\",\"exit_code\":-1,"
+                             "\"reason\":\"ended by the signal SIGKILL\"}\n";
+    const std::string log = record();
+    EXPECT_NE(log.find(line + line), std::string::npos) << log;
+}
+
 } // namespace

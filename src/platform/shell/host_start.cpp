@@ -3,6 +3,7 @@
 #include "platform/shell/host_start.h"
 
 #include "platform/dos/dos_state.h"
+#include "platform/dos/exec_why.h"
 #include "platform/dos/process.h"
 #include "platform/drives/drive.h"
 #include "platform/drives/write_behind.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -138,13 +140,17 @@ uint16_t host_start(HostStart& start) {
         c.dir = start.dir;
         c.env = start.env;
     } else if (!prepare_place(c)) {
+        exec_note_why("the current directory has no host folder to run a program in");
         return kNoExitCode;
     }
     std::vector<std::string> args = start.args;
     std::vector<char*> argv = pointers(args), envp = pointers(c.env);
     // A failed start reaches the installer through this pipe; a started program closes it unseen.
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return kNoExitCode;
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        exec_note_why(std::string("the program could not be started: ") + std::strerror(errno));
+        return kNoExitCode;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     host_quit_watch(true);
@@ -188,11 +194,20 @@ uint16_t host_start(HostStart& start) {
     if (!start.terminal_given) frontend_resume();
     host_quit_watch(false);
     if (!started) dos_fail(exec_error(error));
+    if (!started)
+        exec_note_why(start.file + " could not be started: " + std::strerror(error ? error : errno));
+    if (started && !waited) exec_note_why("the program could not be waited for");
     if (!started || !waited) return kNoExitCode;
     // A child ended by a signal or the quit key ended as one broken off by Ctrl-C does on DOS.
     dos_state().return_code = WIFEXITED(status) ? static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF) : 0x0100;
     start.interrupted = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
-    if (!WIFEXITED(status)) return kNoExitCode;
+    if (!WIFEXITED(status)) {
+        const char* name = sigabbrev_np(WTERMSIG(status));
+        exec_note_why(g_quit ? std::string("ended by the quit key (Ctrl-\\)")
+                             : "ended by the signal SIG" +
+                                   std::string(name ? name : std::to_string(WTERMSIG(status))));
+        return kNoExitCode;
+    }
     return static_cast<uint16_t>(WEXITSTATUS(status));
 }
 
