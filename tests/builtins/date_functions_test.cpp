@@ -2,6 +2,7 @@
 #include "files/files_fixture.h"
 #include "runtime/critical_error.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -180,16 +181,19 @@ TEST_F(DateFunctions, FileDateSetsTheStampOfEveryMatch) {
     EXPECT_EQ(n(), -1);
     EXPECT_EQ(stamp_of("E:\\W.DAT"), kept);
 
-    // A pattern that matches nothing changes nothing, on the drive or outside it.
-    struct stat before {};
-    stat(dir.sub("S.TXT").c_str(), &before);
-    for (const char* pattern : {"C:\\\\F\\\\*.NO", "D:\\\\..\\\\S.TXT", "D:\\\\..\\\\*.*"}) {
+    // A pattern that matches nothing changes nothing, on the drive or outside it. The file outside D:
+    // is one of its own, with a date of its own: each run rewrites the script beside it.
+    std::ofstream(dir.sub("OUT.DAT")) << "x";
+    const time_t outside = 631152000;
+    const struct timespec times[2] = {{outside, 0}, {outside, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.sub("OUT.DAT").c_str(), times, 0), 0);
+    for (const char* pattern : {"C:\\\\F\\\\*.NO", "D:\\\\..\\\\OUT.DAT", "D:\\\\..\\\\*.*"}) {
         run_clean(std::string("@NUM = @FILEDATE(\"") + pattern + "\", 946684799)\r\n");
         EXPECT_EQ(n(), -1) << pattern;
     }
     struct stat after {};
-    stat(dir.sub("S.TXT").c_str(), &after);
-    EXPECT_EQ(after.st_mtime, before.st_mtime);
+    ASSERT_EQ(stat(dir.sub("OUT.DAT").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtime, outside);
 }
 
 TEST_F(DateFunctions, AFileThatCannotBeOpenedAsksRetryOrAbort) {
