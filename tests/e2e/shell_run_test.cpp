@@ -80,10 +80,11 @@ TEST_F(ShellRun, InternalCommands) {
          "Invalid directory\nInvalid drive specification\n"},
         {"FILES",
          "COPY A.TXT B.TXT\nTYPE B.TXT\nCOPY A.TXT+B.TXT C.TXT /B\nTYPE C.TXT\nREN C.TXT D.TXT\nDEL B.TXT\n"
-         "DEL NONE.TXT\nTYPE NONE.TXT\nCOPY NONE.TXT X.TXT\nREN\nCOPY A.TXT A.TXT\n",
+         "DEL NONE.TXT\nTYPE NONE.TXT\nCOPY NONE.TXT X.TXT\nREN\nCOPY A.TXT A.TXT\nCOPY A.TXT CON\n",
          "        1 file(s) copied\nalpha\nA.TXT\nB.TXT\n        1 file(s) copied\nalpha\nalpha\n"
          "File not found\nFile not found - NONE.TXT\nFile not found - NONE.TXT\n        0 file(s) copied\n"
-         "Required parameter missing\nFile cannot be copied onto itself\n        0 file(s) copied\n"},
+         "Required parameter missing\nFile cannot be copied onto itself\n        0 file(s) copied\n"
+         "        1 file(s) copied\n"},
         {"SESSION",
          "ECHO hello  world\nECHO.\nECHO\nSET GREETING=hi there\nECHO %GREETING%!\nSET GREETING=\n"
          "ECHO [%GREETING%]\nPATH C:\\bin;C:\\DOS\nPATH\nREM nothing\nVOL\nNOSUCH\nC:\\NOPE\\X.EXE\nQ:\nFOR\n"

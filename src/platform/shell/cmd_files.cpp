@@ -151,7 +151,24 @@ bool parse_copy(const std::string& tail, CopyPlan& plan) {
     return !plan.sources.empty();
 }
 
+// CON as a copy's target: the screen, through the console handle the interpreter already holds.
+constexpr DosHandle kConsole = 2;
+
+bool is_console(const std::string& path) {
+    std::string name = upper(path.substr(dir_part(path).size()));
+    if (!name.empty() && name.back() == ':') name.pop_back();
+    return name.substr(0, name.find('.')) == "CON";
+}
+
+void close_target(DosHandle handle) {
+    if (handle != kConsole) dos_close(handle);
+}
+
 bool make_target(Shell& shell, const std::string& path, DosHandle& handle) {
+    if (is_console(path)) {
+        handle = kConsole;
+        return true;
+    }
     DosError e = dos_create(path.c_str(), 0, handle);
     if (e == DosError::None) return true;
     if (e != DosError::FailedCritical) shell_message(shell, "File creation error - " + path + "\n");
@@ -192,12 +209,12 @@ void copy_joined(Shell& shell, const CopyPlan& plan) {
         shell_print(shell, files[i] + "\n");
         ok = copy_into(shell, files[i], out, ascii);
     }
-    if (ok && ascii) {
+    if (ok && ascii && out != kConsole) {
         uint16_t done = 0;
         dos_write(out, "\x1A", 1, done);
     }
-    dos_close(out);
-    if (!ok && !append_to_first) dos_delete(plan.target.c_str());
+    close_target(out);
+    if (!ok && !append_to_first && out != kConsole) dos_delete(plan.target.c_str());
     copied(shell, ok ? 1 : 0);
 }
 
@@ -245,14 +262,15 @@ void copy_each(Shell& shell, const CopyPlan& plan) {
         }
         if (!make_target(shell, to, out)) break;
         bool ok = copy_into(shell, from, out, plan.ascii);
-        if (ok && plan.ascii) {
+        bool screen = out == kConsole;
+        if (ok && plan.ascii && !screen) {
             uint16_t done = 0;
             dos_write(out, "\x1A", 1, done);
         }
-        if (ok && !plan.ascii) dos_set_ftime(out, date, time); // a copy keeps the file's date
-        dos_close(out);
+        if (ok && !plan.ascii && !screen) dos_set_ftime(out, date, time); // a copy keeps the file's date
+        close_target(out);
         if (!ok) {
-            dos_delete(to.c_str());
+            if (!screen) dos_delete(to.c_str());
             break;
         }
         ++count;
