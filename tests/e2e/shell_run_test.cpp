@@ -202,6 +202,21 @@ TEST_F(ShellRun, EndlessNestingEndsWithDosMessage) {
         EXPECT_EQ(on_c(std::string(name) + ".OUT"), "Insufficient memory\r\n") << name;
 }
 
+// Z:, the interpreter's own drive, can be made current at the prompt and in a batch file, as on DOS;
+// the installer goes on on the drive it was on.
+TEST_F(ShellRun, TheSystemDriveCanBeCurrentInTheInterpreter) {
+    file("Z.BAT", dos_text("@ECHO OFF\nZ:\nCD\nDIR /B\n"));
+    ASSERT_EQ(run("@RA = @Spawn(\"Z:\\\\COMMAND.COM /C Z.BAT > C:\\\\Z.OUT\")\r\n@System(\"\")\r\n"
+                  "@RB = @Spawn(\"CD > C:\\\\WHERE.OUT\")\r\n",
+                  "\"z:\" Enter \"exit\" Enter x\n"),
+              0)
+        << slurp(s.path("err.txt"));
+    EXPECT_EQ(on_c("Z.OUT"), dos_text("Z:\\\nCOMMAND.COM\n"));
+    EXPECT_TRUE(shown("Z:\\>")) << screens(); // the prompt typed on
+    EXPECT_FALSE(shown("Invalid drive specification")) << screens();
+    EXPECT_EQ(on_c("WHERE.OUT"), dos_text("C:\\\n"));
+}
+
 // Ctrl-C that ends a program in a batch file asks whether the batch file ends too.
 TEST_F(ShellRun, CtrlCInAProgramStopsTheBatchFile) {
     program("STOPPED.EXE", "kill -INT $$");

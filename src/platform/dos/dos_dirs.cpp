@@ -24,7 +24,8 @@ uint8_t dos_get_drive() {
 uint8_t dos_select_drive(uint8_t drive) {
     dos_enter();
     DosState& s = dos_state();
-    // The system drive holds only the interpreter: nothing is ever done on it as the current drive.
+    // The system drive holds only the interpreter: the installer never stands on it (the interpreter
+    // goes there by its own drive change).
     if (drive_get(drive) && !drive_get(drive)->profile().system) s.current_drive = drive;
     uint8_t last = 5;
     for (uint8_t i = 0; i < 26; ++i)

@@ -3,6 +3,8 @@
 #include "platform/shell/interpreter.h"
 
 #include "platform/dos/dos.h"
+#include "platform/dos/drive_table.h"
+#include "platform/drives/drive.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/commands.h"
 #include "platform/shell/console.h"
@@ -61,7 +63,12 @@ std::string pipe_file(int index) {
 
 void change_drive(Shell& shell, char letter) {
     uint8_t drive = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(letter)) - 'A');
-    dos_select_drive(drive);
+    // The interpreter's own drive is one a user may stand on at its prompt, as on DOS; the installer
+    // is taken back off it when the interpreter ends.
+    if (Drive* d = drive_get(drive); d && d->profile().system)
+        dos_state().current_drive = drive;
+    else
+        dos_select_drive(drive);
     if (dos_get_drive() != drive) shell_message(shell, "Invalid drive specification\n");
 }
 

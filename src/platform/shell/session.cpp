@@ -3,7 +3,9 @@
 #include "platform/bios/keyboard.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_state.h"
+#include "platform/dos/drive_table.h"
 #include "platform/dos/process.h"
+#include "platform/drives/drive.h"
 #include "platform/shell/console.h"
 #include "platform/shell/host_start.h"
 #include "platform/shell/interpreter.h"
@@ -70,7 +72,8 @@ namespace {
 class Session {
   public:
     explicit Session(Shell& shell)
-        : outer_(g_shell), on_break_(dos_get_break_handler()), critical_(dos_get_critical_handler()) {
+        : outer_(g_shell), drive_(dos_state().current_drive), on_break_(dos_get_break_handler()),
+          critical_(dos_get_critical_handler()) {
         g_shell = &shell;
         if (!outer_) g_break = false;
         dos_set_break_handler(on_break);
@@ -82,6 +85,11 @@ class Session {
         dos_set_critical_handler(critical_);
         dos_set_break_handler(on_break_);
         g_shell = outer_;
+        // The installer goes on where it was rather than on the interpreter's own drive, which it
+        // never uses.
+        DosState& s = dos_state();
+        if (Drive* d = drive_get(s.current_drive); !outer_ && d && d->profile().system)
+            s.current_drive = drive_;
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -89,6 +97,7 @@ class Session {
   private:
     ChildEnvironment environment_;
     Shell* outer_;
+    uint8_t drive_;
     BreakHandler on_break_;
     CriticalHandler critical_;
 };
