@@ -6,7 +6,8 @@
 # "@F *.*" against the same named one by one; 1,500 small files against bsdtar -xf of a jlha archive; the
 # corpus spread over a directory tree, compressed against bsdtar -xf of a jlha archive and stored against
 # tar -xf; the corpus's 396 largest files over 237 directories against bsdtar -xf; the stored tree into
-# a FAT16 disk image against mcopy -s (with dosfstools and mtools); system calls per
+# a FAT16 disk image against mcopy -s (with dosfstools and mtools); the 1,500 small files on a bindfs
+# (FUSE) mount of the target against the same on the target (with bindfs and fuse3); system calls per
 # installed file (strace -c); redlib create's peak memory (the largest resident set, by GNU time), output
 # size and speed against jlha. Each pair is timed twice, with all cores and on one (taskset -c 0), and
 # both its wall time and its CPU time (user + system of all processes and threads) are compared, so that
@@ -181,6 +182,17 @@ if [ -x "$mkfs" ] && command -v mcopy > /dev/null; then
     prepare=""
 else
     echo "bench: mkfs.fat or mcopy is not installed: the image case is left out" >&2
+fi
+
+# On a user-space file system: the 1,500 small files into one directory on a bindfs (FUSE) mount of the
+# target, whose changes the kernel does not report, against the same on the target itself.
+if command -v bindfs > /dev/null && mkdir -p fuse && bindfs --no-allow-other c fuse 2> /dev/null; then
+    [ -n "$KEEP" ] || trap 'fusermount3 -u "$WORK/fuse" 2> /dev/null || fusermount -u "$WORK/fuse"; rm -rf "$WORK"' EXIT
+    compare "1,500 files into one directory on FUSE / on its host" "<= 1.5" \
+        "ours: on bindfs" "cd $WORK/a-flat && PAKVERO_DRIVES=A=$WORK/a-flat:removable,C=$WORK/fuse ./SETUP.EXE" \
+        "ours: on the host" "$(ours flat)"
+else
+    echo "bench: bindfs is not installed or cannot mount here: the FUSE case is left out" >&2
 fi
 
 echo "== System calls per installed file (strace -f -c)"

@@ -66,6 +66,7 @@ void give_pieces(std::vector<char*>& given) {
 std::atomic<int> g_outstanding{0};
 
 struct InProgress {
+    std::atomic<bool> taken{false}; // by a writer, for as long as it runs
     std::atomic<bool> open{false};
     int root_fd = 0; // all zero, so that the table takes no room in the program file
     char parent[PATH_MAX] = "";
@@ -73,7 +74,6 @@ struct InProgress {
 };
 constexpr int kWriters = 26;
 InProgress g_in_progress[kWriters];
-std::atomic<int> g_writers{0};
 std::atomic<bool> g_paused{false}; // tests: the writers take nothing until the next settle
 
 // Every drive's writer, for the end of the process.
@@ -145,8 +145,12 @@ void WriteBehind::work() {
     sigemptyset(&ending);
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&ending, sig);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-    const int index = g_writers.fetch_add(1);
-    InProgress* slot = index < kWriters ? &g_in_progress[index] : nullptr;
+    InProgress* slot = nullptr;
+    for (InProgress& free : g_in_progress)
+        if (!free.taken.exchange(true)) {
+            slot = &free;
+            break;
+        }
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         while ((jobs_.empty() || g_paused.load()) && !ending_) {
@@ -154,7 +158,10 @@ void WriteBehind::work() {
             wake_.wait(hold);
             idle_ = false;
         }
-        if (jobs_.empty()) return;
+        if (jobs_.empty()) {
+            if (slot) slot->taken = false;
+            return;
+        }
         // What is queued is taken at once: the program queues more meanwhile without waiting for the lock.
         std::deque<WriteJob> taken;
         taken.swap(jobs_);
@@ -168,6 +175,7 @@ void WriteBehind::work() {
                 job.data.release();
             else
                 refused.push_back(std::move(job));
+            g_outstanding.fetch_sub(1); // counted without the lock, which a handler's thread may hold
         }
         hold.lock();
         writing_ = false;
@@ -175,7 +183,6 @@ void WriteBehind::work() {
         for (WriteJob& job : refused) failed_.push_back(std::move(job));
         if (!refused.empty()) any_failed_ = true;
         outstanding_.fetch_sub(static_cast<int>(taken.size()));
-        g_outstanding.fetch_sub(static_cast<int>(taken.size()));
         done_.notify_all();
     }
 }
