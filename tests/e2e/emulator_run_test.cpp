@@ -294,4 +294,29 @@ TEST_F(EmulatorRun, TheBreakKeyEndsAHungProgram) {
     EXPECT_TRUE(shown("Results -1 99 99 99")) << screens();
 }
 
+// A program that never ends (as one waiting for a key that a key script cannot press) is ended at the
+// [emulator] time limit, with the emulator and all it started: -1 for @Spawn, the reason on the
+// closing page for @Execute, and the run goes on.
+TEST_F(EmulatorRun, TheTimeLimitEndsAHungProgram) {
+    emulator += "time_limit = 2\n";
+    const std::string tmp = s.path("tmp");
+    fs::create_directory(tmp);
+    join("@RA = @Spawn(\"PROG H\")\r\n", "@Execute(\"C:\\\\TOOLS\\\\PROG.COM\", \"H\")");
+    EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x y z\n", "TMPDIR='" + tmp + "'"), 0)
+        << slurp(s.path("err.txt"));
+    std::vector<std::string> shots = snapshots(screens());
+    ASSERT_EQ(shots.size(), 4u) << screens();
+    EXPECT_NE(shots[0].find("Results -1 99 99 99"), std::string::npos) << shots[0];
+    for (const char* text : {"The DOS program was ended at the emulator's time limit of 2 seconds",
+                             "Unable to execute @Execute command"})
+        EXPECT_NE(shots[1].find(text), std::string::npos) << shots[1];
+    EXPECT_NE(shots[2].find("The block goes on."), std::string::npos) << shots[2];
+    EXPECT_TRUE(fs::exists(s.path("c/HUNG.TXT")));
+    EXPECT_TRUE(fs::is_empty(tmp));
+    // No emulator is left running on the run's scratch folders.
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error))
+        EXPECT_EQ(slurp((entry.path() / "cmdline").string()).find(tmp), std::string::npos) << entry.path();
+}
+
 } // namespace

@@ -97,6 +97,7 @@ kind = "cdrom"
 [emulator]
 program = "bin/dosbox"
 args = ["-conf", "mine.conf"]
+time_limit = 600
 )");
     std::string error;
     ASSERT_TRUE(machine_load_from_file(file.c_str(), error)) << error;
@@ -128,6 +129,7 @@ args = ["-conf", "mine.conf"]
     EXPECT_EQ(dos_boot_drive(), 4);
     EXPECT_EQ(m.emulator.program, dir.path + "/bin/dosbox"); // a path, from the profile's folder
     EXPECT_EQ(m.emulator.args, (std::vector<std::string>{"-conf", "mine.conf"}));
+    EXPECT_EQ(m.emulator.time_limit, 600u);
 }
 
 // A bad profile is refused with file, line and key, and the machine in force stays as it was.
@@ -184,6 +186,8 @@ TEST_F(MachineTest, MalformedProfilesNameFileLineAndKey) {
          "machine profile pc.toml:2: key emulator.program: must not be empty"},
         {"[emulator]\nprogram = \"dosbox\"\nargs = \"-c\"\n",
          "machine profile pc.toml:3: key emulator.args: expected a list of strings"},
+        {"[emulator]\nprogram = \"dosbox\"\ntime_limit = -1\n",
+         "machine profile pc.toml:3: key emulator.time_limit: out of range 0-86400"},
         {"[drives.A]\nno_disk = true\n",
          "machine profile pc.toml: start drive C: is not a drive with a disk"},
         {"[dos]\nstart = \"C:\\\\NO\\\\SUCH\"\n",

@@ -107,6 +107,7 @@ enum ResidentProgram : uint16_t {
 struct EmulatorProfile {
     std::string program;           // a name on the host's PATH, or a host path
     std::vector<std::string> args; // its own arguments, before the run's configuration file
+    uint32_t time_limit = 0;       // seconds one run may take before it is ended; 0: no limit
 };
 
 // Their names as the profile writes them ("APPEND", "EGA.SYS", ...), indexed by bit number.

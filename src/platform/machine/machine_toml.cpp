@@ -484,7 +484,8 @@ bool read_drive(Reader& r, const toml::node& node, const std::string& key, Drive
     return true;
 }
 
-// [emulator]: program = "dosbox" (a name on PATH, or a path from the profile's folder), args = [...].
+// [emulator]: program = "dosbox" (a name on PATH, or a path from the profile's folder), args = [...],
+// time_limit = seconds (a day at most; 0, the default, for none).
 const Rules<EmulatorProfile> kEmulatorRules = {
     {"program",
      [](Reader& r, EmulatorProfile& e, const toml::node& n, const std::string& k) {
@@ -497,6 +498,7 @@ const Rules<EmulatorProfile> kEmulatorRules = {
      true},
     {"args", [](Reader& r, EmulatorProfile& e, const toml::node& n,
                 const std::string& k) { return r.texts(n, k, "expected a list of strings", e.args); }},
+    number("time_limit", 0, 86400, &EmulatorProfile::time_limit),
 };
 
 const Rules<MachineProfile> kProfileRules = {

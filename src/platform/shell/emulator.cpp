@@ -142,7 +142,7 @@ bool runnable(const std::string& program) {
 }
 
 // Starts the emulator in the scratch folder, its output kept in a log there, and waits for it. False
-// with the message when it could not be started or was ended by the quit key.
+// with the message when it could not be started or was ended by the quit key or its time limit.
 bool run_emulator(const std::string& dir, const std::string& conf, bool terminal_given,
                   std::string& message) {
     const EmulatorProfile& e = machine().emulator;
@@ -160,6 +160,8 @@ bool run_emulator(const std::string& dir, const std::string& conf, bool terminal
     start.dir = dir;
     start.env = host_environment();
     start.terminal_given = terminal_given;
+    // Nothing answers a program that waits for a key when no one sits at the emulator.
+    start.time_limit_ms = e.time_limit * 1000;
     int log = open((dir + "/" + kEmulatorLog).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     start.output = start.errors = log;
     // Watched here too, so that the quit key is still known once the start has ended.
@@ -170,6 +172,11 @@ bool run_emulator(const std::string& dir, const std::string& conf, bool terminal
     if (log >= 0) close(log);
     if (quit) {
         message = "The DOS program was ended by the break key";
+        return false;
+    }
+    if (start.timed_out) {
+        message = "The DOS program was ended at the emulator's time limit of " +
+                  std::to_string(e.time_limit) + " seconds";
         return false;
     }
     return true;

@@ -91,12 +91,21 @@ void on_quit(int) {
     g_quit = 1;
 }
 
-// Waits for the child; the quit key meanwhile ends it and what it started. Polled, so that a quit
-// that comes between two looks is seen at the next one.
-bool wait_for(pid_t pid, int& status) {
+int64_t monotonic_ms() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits for the child; the quit key or the end of its time meanwhile ends it and what it started.
+// Polled, so that a quit that comes between two looks is seen at the next one.
+bool wait_for(pid_t pid, int& status, uint32_t limit_ms, bool& timed_out) {
+    const int64_t deadline = monotonic_ms() + limit_ms;
     bool killed = false;
+    timed_out = false;
     for (;;) {
-        if (g_quit && !killed) {
+        if (!killed && !g_quit && limit_ms) timed_out = monotonic_ms() >= deadline;
+        if ((g_quit || timed_out) && !killed) {
             killed = true;
             kill_process_tree(pid);
         }
@@ -187,7 +196,7 @@ uint16_t host_start(HostStart& start) {
         do got = read(report[0], &error, sizeof error);
         while (got < 0 && errno == EINTR);
         started = got == 0;
-        waited = wait_for(pid, status);
+        waited = wait_for(pid, status, start.time_limit_ms, start.timed_out);
     }
     close(report[0]);
     sigaction(SIGINT, &old_int, nullptr);

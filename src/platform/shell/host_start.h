@@ -19,12 +19,15 @@ struct HostStart {
     std::string dir;
     std::vector<std::string> env;
     bool terminal_given = false; // the caller has handed the terminal over already
+    uint32_t time_limit_ms = 0;  // ended with all it started when it runs longer; 0: no limit
     bool interrupted = false;    // after the start: Ctrl-C at the terminal ended the program
+    bool timed_out = false;      // after the start: it was ended at its time limit
 };
 
 // Starts the program and waits for it. The terminal is given to it meanwhile; the terminal's quit key
-// (Ctrl-\) ends it and all it started. Returns its exit code, or 0xFFFF when it could not be started,
-// was ended by a signal or by the quit key, or the current directory is on no reachable host folder.
+// (Ctrl-\) ends it and all it started, and so does its time limit. Returns its exit code, or 0xFFFF when
+// it could not be started, was ended by a signal, the quit key or the time limit, or the current
+// directory is on no reachable host folder.
 uint16_t host_start(HostStart& start);
 
 // Whether the terminal's quit key came since the last look (and forgets it).
