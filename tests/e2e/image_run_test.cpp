@@ -45,12 +45,12 @@ struct DemoOnImage : ::testing::Test {
     }
 
     // The demo's answers; the exit status, or -1 when the run was killed.
-    int run(const std::string& extra_env = "") {
+    int run(const std::string& extra_env = "", const std::string& args = "") {
         std::string command =
             "cd '" + s.path("a") + "' && exec env -u PAKVERO_MACHINE PAKVERO_DRIVES='A=" + s.path("a") +
             ":removable,C=" + image + drive_options +
             "' PAKVERO_KEYS='Enter Enter Enter y Enter Enter Enter' PAKVERO_LOG=../run.log " + extra_env +
-            " ./SETUP.EXE >../out.txt 2>../err.txt </dev/null";
+            " ./SETUP.EXE " + args + " >../out.txt 2>../err.txt </dev/null";
         int raw = std::system(command.c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -73,6 +73,10 @@ struct DemoOnImage : ::testing::Test {
         const std::string date = log.substr(at + 8, 10), hour = log.substr(at + 19, 5);
         EXPECT_NE(listing.find("MANUAL   TXT     31767 " + date), std::string::npos) << listing << date;
         EXPECT_NE(listing.find(hour), std::string::npos) << listing << hour;
+        // A file on the image is recorded as the image and its path there.
+        const std::string partition = offset ? ":partition=2" : "";
+        EXPECT_NE(log.find("\"host\":\"" + image + partition + "::/STARS/MANUAL.TXT\""), std::string::npos)
+            << log;
     }
 };
 
@@ -91,6 +95,19 @@ TEST_F(DemoOnImage, IntoAPartitionedHardDiskImage) {
     put_autoexec();
     ASSERT_EQ(run(), 0) << e2e::slurp(s.path("err.txt"));
     expect_installed();
+}
+
+TEST_F(DemoOnImage, UninstalledFromTheImage) {
+    REQUIRE_FAT_PEERS();
+    fresh_floppy();
+    ASSERT_EQ(run(), 0) << e2e::slurp(s.path("err.txt"));
+    ASSERT_EQ(std::rename(s.path("run.log").c_str(), s.path("install.log").c_str()), 0);
+    EXPECT_EQ(run("", "--uninstall ../install.log"), 0)
+        << e2e::slurp(s.path("out.txt")) << e2e::slurp(s.path("err.txt"));
+    tooltest::Result checked = fatpeer::fsck(image);
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    EXPECT_EQ(mread("AUTOEXEC.BAT"), kOldAutoexec);
+    EXPECT_EQ(mread("STARS/README.TXT"), "<unreadable>");
 }
 
 TEST_F(DemoOnImage, ADamagedImageIsRefusedBeforeAnythingRuns) {

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 // A directory entry as find-first reports it.
 struct DriveEntry {
@@ -92,6 +92,9 @@ class Drive {
     virtual void charge(int64_t bytes) = 0;
     // The host path of a DOS directory or file, for running programs; "" when it cannot be reached.
     virtual std::string host_path(const std::string& path) = 0;
+    // Where the run record says a DOS path lies on the host: its host path, unless the drive keeps its
+    // files where no host path reaches them.
+    virtual std::string record_path(const std::string& path) { return host_path(path); }
 
     // Drives whose files are their own (own_files) answer open and create through these instead.
     virtual bool own_files() const { return false; }

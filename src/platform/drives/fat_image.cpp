@@ -3,6 +3,7 @@
 
 #include "platform/drives/fat_disk.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,6 +97,14 @@ ImageDrive::~ImageDrive() = default;
 
 uint64_t ImageDrive::volume_start() const {
     return disk_->volume.layout().base;
+}
+
+std::string ImageDrive::record_path(const std::string& path) {
+    std::string inside = path;
+    std::replace(inside.begin(), inside.end(), '\\', '/');
+    const int partition = profile().partition;
+    return profile().image_file + (partition ? ":partition=" + std::to_string(partition) : "") +
+           "::" + inside;
 }
 
 bool image_drive_check(const std::string& file, int partition, std::string& problem) {

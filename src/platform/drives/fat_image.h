@@ -35,6 +35,9 @@ class ImageDrive final : public Drive {
     int64_t free_limit() override { return -1; }
     void charge(int64_t) override {}
     std::string host_path(const std::string&) override { return ""; }
+    // The image and the path inside it, as mtools names it: "/srv/pc/c.img::/STARS/README.TXT", with
+    // ":partition=2" after the image for a partition chosen by number.
+    std::string record_path(const std::string& path) override;
     bool own_files() const override { return true; }
     DosError open_own(const std::string& path, uint8_t mode, std::unique_ptr<DriveFile>& file) override;
     DosError create_own(const std::string& path, uint8_t attr, bool must_be_new,

@@ -132,7 +132,7 @@ std::string dos_host_path(const char* path) {
     Drive* drive = nullptr;
     std::string host;
     if (drive_prepare(path, false, false, p, drive) == DosError::None && drive)
-        host = drive->host_path(p.path);
+        host = drive->record_path(p.path);
     dos_set_last_error(error);
     return host;
 }

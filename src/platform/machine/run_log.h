@@ -25,5 +25,6 @@ void run_log_close();
 // The lines of a record written before (for an uninstall); false with the reason when it cannot be read.
 bool run_log_read(const std::string& path, std::vector<std::string>& lines, std::string& error);
 
-// The host file or directory that a DOS path names, "" when it names none.
+// The host file or directory that a DOS path names, as the run record gives it (on an image drive the
+// image and the path inside it), "" when it names none.
 std::string dos_host_path(const char* path);
