@@ -160,9 +160,10 @@ DosError FatDisk::add_entry(FatDir& dir, const FatEntry& entry, size_t& slot, bo
         const uint32_t cb = volume.layout().cluster_bytes;
         const uint32_t c = volume.allocate(dir.chain.back());
         if (c == 0) return DosError::AccessDenied;
-        // The new cluster is cleared before the chain takes it in: all its slots read as unused.
+        // The new cluster is cleared and marked as the end before the chain takes it in: all its slots
+        // read as unused, and the directory never runs into a cluster the FAT still calls free.
         std::vector<uint8_t> zeros(cb, 0);
-        if (!volume.write(volume.cluster_offset(c), zeros.data(), cb)) {
+        if (!volume.write(volume.cluster_offset(c), zeros.data(), cb) || !volume.flush_fat()) {
             volume.set_next(c, kFatFree);
             return DosError::AccessDenied;
         }
