@@ -266,31 +266,32 @@ DosError FatDisk::read(FatNode& node, uint32_t pos, void* out, uint16_t count, u
     return DosError::None;
 }
 
-bool FatDisk::own_clusters(FatNode& node, size_t first, size_t last, uint32_t pos, uint32_t end) {
+bool FatDisk::own_clusters(FatNode& node, size_t last, uint32_t pos, uint32_t end) {
     const uint32_t cb = volume.layout().cluster_bytes;
-    for (size_t i = first; i <= last; ++i) {
-        const uint32_t near = i > 0 && i - 1 < node.chain.size() ? node.chain[i - 1] : 0;
-        if (i < node.chain.size()) {
-            if (node.fresh[i]) continue;
-            // A cluster of the file as it is on the disk: the write goes to a copy, so that the file
-            // stays whole until its new chain is in place.
-            const uint32_t c = volume.allocate(near);
-            if (c == 0) return false;
-            const uint64_t start = static_cast<uint64_t>(i) * cb;
-            if (pos > start || end < start + cb) {
-                std::vector<uint8_t> copy(cb);
-                if (!volume.read(volume.cluster_offset(node.chain[i]), copy.data(), cb) ||
-                    !volume.write(volume.cluster_offset(c), copy.data(), cb)) {
-                    volume.set_next(c, kFatFree);
-                    return false;
-                }
+    // Clusters of the file as it is on the disk are written to copies, so that it stays whole until the
+    // entry names the new chain. The old clusters before the written one are copied too (the new chain
+    // must not leave the old one halfway, as the FAT would have to say so while the entry still names
+    // it), and all of them when the chain grows (its old last cluster would have to point on).
+    const size_t copied = std::min(last + 1, node.chain.size());
+    for (size_t i = 0; i < copied; ++i) {
+        if (node.fresh[i]) continue;
+        const uint32_t c = volume.allocate(i > 0 ? node.chain[i - 1] : 0);
+        if (c == 0) return false;
+        const uint64_t start = static_cast<uint64_t>(i) * cb;
+        if (pos > start || end < start + cb) {
+            std::vector<uint8_t> copy(cb);
+            if (!volume.read(volume.cluster_offset(node.chain[i]), copy.data(), cb) ||
+                !volume.write(volume.cluster_offset(c), copy.data(), cb)) {
+                volume.set_next(c, kFatFree);
+                return false;
             }
-            node.retired.push_back(node.chain[i]);
-            node.chain[i] = c;
-            node.fresh[i] = true;
-            continue;
         }
-        const uint32_t c = volume.allocate(near);
+        node.retired.push_back(node.chain[i]);
+        node.chain[i] = c;
+        node.fresh[i] = true;
+    }
+    while (node.chain.size() <= last) {
+        const uint32_t c = volume.allocate(node.chain.empty() ? 0 : node.chain.back());
         if (c == 0) return false;
         node.chain.push_back(c);
         node.fresh.push_back(true);
@@ -314,7 +315,7 @@ DosError FatDisk::write(FatNode& node, uint32_t pos, const void* in, uint16_t co
     uint64_t end = static_cast<uint64_t>(pos) + count;
     if (end > 0xFFFFFFFFull) end = 0xFFFFFFFFull;
     const size_t first = pos / cb, last = static_cast<size_t>((end - 1) / cb);
-    if (!own_clusters(node, first, last, pos, static_cast<uint32_t>(end))) {
+    if (!own_clusters(node, last, pos, static_cast<uint32_t>(end))) {
         // The disk is full: as much as the clusters won hold, as DOS writes short.
         const uint64_t held = static_cast<uint64_t>(node.chain.size()) * cb;
         size_t owned = first;
@@ -347,6 +348,9 @@ DosError FatDisk::truncate(FatNode& node, uint32_t size) {
     if (DosError e = flush_pending(node); e != DosError::None) return e;
     const uint32_t cb = volume.layout().cluster_bytes;
     const size_t keep = (static_cast<uint64_t>(size) + cb - 1) / cb;
+    // A shorter chain ends at a cluster whose FAT value changes: what it keeps is copied first.
+    if (keep > 0 && keep < node.chain.size() && !own_clusters(node, keep - 1, 0, 0))
+        return DosError::AccessDenied;
     for (size_t i = keep; i < node.chain.size(); ++i) {
         if (node.fresh[i])
             volume.set_next(node.chain[i], kFatFree);

@@ -37,7 +37,10 @@ struct FatPlace {
 };
 
 // An open file, shared by every handle on it. Its new clusters (fresh) stay out of the old chain
-// until it is committed; a cluster of the old chain that is written to is copied first.
+// until it is committed; a cluster of the old chain that is written to is copied first. The fresh
+// clusters are always the chain's first ones, and all of them when its length changed: the FAT is then
+// changed only where no entry looks, and the entry's one write moves the file from its old chain to
+// its new (which may share the old one's unchanged tail) in a single step.
 struct FatNode {
     FatDir* dir = nullptr;
     size_t slot = 0;
@@ -85,9 +88,9 @@ class FatDisk {
 
   private:
     DosError flush_pending(FatNode& node);
-    // The node's chain made to reach cluster index last, copying old clusters from first on; false when
-    // the volume is full (the chain holds what could be had).
-    bool own_clusters(FatNode& node, size_t first, size_t last, uint32_t pos, uint32_t end);
+    // The node's chain made to reach cluster index last, its clusters up to there fresh (old ones copied
+    // unless [pos, end) covers them); false when the volume is full (the chain holds what could be had).
+    bool own_clusters(FatNode& node, size_t last, uint32_t pos, uint32_t end);
 
     std::unique_ptr<FatDir> root_;
     std::map<uint32_t, std::unique_ptr<FatDir>> dirs_;
