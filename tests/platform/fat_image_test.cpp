@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,29 @@ TEST_F(ImageDriveTest, SpaceAndAFullDisk) {
     EXPECT_EQ(mread("R63.TXT"), "r");
 }
 
+// A move to another directory copies the file first; a disk with no room for the copy still moves it.
+TEST_F(ImageDriveTest, AMoveOnAFullDiskStillMovesTheFile) {
+    REQUIRE_FAT_PEERS();
+    ASSERT_EQ(fatpeer::make_floppy(image, 160, "-s 1 -r 64").status, 0);
+    mount();
+    const std::string text = pattern(5000, 30);
+    ASSERT_EQ(dos_mkdir("C:\\SUB"), DosError::None);
+    ASSERT_EQ(write_file("C:\\A.DAT", text), DosError::None);
+    DosHandle h = kNoHandle;
+    ASSERT_EQ(dos_create("C:\\FULL.DAT", 0, h), DosError::None);
+    const std::string block = pattern(60000, 31);
+    uint16_t done = 0;
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(dos_write(h, block.data(), 60000, done), DosError::None);
+    ASSERT_EQ(dos_close(h), DosError::None);
+    ASSERT_EQ(dos_get_free_space(3).available_clusters, 0);
+    EXPECT_EQ(dos_rename("C:\\A.DAT", "C:\\SUB\\A.DAT"), DosError::None);
+    EXPECT_EQ(read_file("C:\\SUB\\A.DAT"), text);
+    machine_reset();
+    expect_sound();
+    EXPECT_EQ(mread("SUB/A.DAT"), text);
+    EXPECT_EQ(mread("A.DAT"), "<unreadable>");
+}
+
 TEST_F(ImageDriveTest, ProgramsOnTheImageAreRefusedWithTheReason) {
     REQUIRE_FAT_PEERS();
     ASSERT_EQ(fatpeer::make_floppy(image, 720).status, 0);
@@ -451,6 +475,84 @@ TEST_F(ImageDriveTest, StoppedAtEveryWriteLeavesASoundImage) {
                 EXPECT_EQ(mread("APP/F" + std::to_string(i) + ".DAT"), files[i]) << i;
             }
         if (n > writes) break; // the run went through without meeting the fault
+    }
+    EXPECT_GT(writes, 10u);
+}
+
+// Files that were on the image before the run, changed in place (overwritten inside and extended,
+// truncated, appended to), moved to another directory and moved over a file in another directory, with
+// the N-th image write failing and every one after it, for every N: each holds its old bytes or its
+// new ones, whole, a moved file is under its old name or its new one or both (never neither), a file
+// nothing touched stays as it was, and fsck.fat finds nothing that a stop may not leave.
+TEST_F(ImageDriveTest, ChangedInPlaceAndMovedStoppedAtEveryWrite) {
+    REQUIRE_FAT_PEERS();
+    const std::string patch_old = pattern(5000, 20), cut_old = pattern(6000, 21), grow_old = pattern(700, 22),
+                      moved = pattern(3000, 23), cfg_old = pattern(900, 24), cfg_new = pattern(2500, 25),
+                      stay = pattern(4000, 26), inside = std::string(100, 'P'), tail = pattern(2000, 27);
+    std::string patch_new = patch_old;
+    patch_new.replace(3000, inside.size(), inside);
+    patch_new += tail;
+    const std::string cut_new = cut_old.substr(0, 2500), grow_new = grow_old + "tail";
+    const std::pair<const char*, const std::string*> before[] = {
+        {"PATCH.DAT", &patch_old}, {"CUT.DAT", &cut_old}, {"GROW.DAT", &grow_old},
+        {"OLD/MOVE.DAT", &moved},  {"CFG.DAT", &cfg_old}, {"OLD/CFG.NEW", &cfg_new},
+        {"OLD/STAY.DAT", &stay}};
+    const std::string made = dir.sub("made.img");
+    ASSERT_EQ(fatpeer::make_floppy(made, 360).status, 0);
+    ASSERT_EQ(fatpeer::mtools("mmd ::OLD ::APP", made).status, 0);
+    for (const auto& [dos, text] : before) {
+        tooltest::write_text(dir.sub("file"), *text);
+        ASSERT_EQ(fatpeer::mtools("mcopy " + dir.sub("file") + " ::" + dos, made).status, 0) << dos;
+    }
+    // Writes through one handle, as an installer patches a file it found; at -1 is the file's end.
+    auto edit = [](const char* path, std::initializer_list<std::pair<int32_t, std::string>> steps) {
+        DosHandle h = kNoHandle;
+        if (dos_open(path, kOpenReadWrite, h) != DosError::None) return;
+        for (const auto& [at, text] : steps) {
+            uint32_t pos = 0;
+            uint16_t done = 0;
+            dos_seek(h, at < 0 ? 0 : at, at < 0 ? kSeekEnd : kSeekSet, pos);
+            dos_write(h, text.data(), static_cast<uint16_t>(text.size()), done);
+        }
+        dos_close(h);
+    };
+    const std::string gone = "<unreadable>";
+    uint32_t writes = 0;
+    for (uint32_t n = 1;; ++n) {
+        std::filesystem::copy_file(made, image, std::filesystem::copy_options::overwrite_existing);
+        mount();
+        const uint32_t start = fat_write_count();
+        fat_write_fault_arm(n);
+        edit("C:\\PATCH.DAT", {{3000, inside}, {-1, tail}});
+        edit("C:\\CUT.DAT", {{2500, ""}});
+        edit("C:\\GROW.DAT", {{-1, "tail"}});
+        dos_rename("C:\\OLD\\MOVE.DAT", "C:\\APP\\MOVE.DAT");
+        dos_replace("C:\\OLD\\CFG.NEW", "C:\\CFG.DAT");
+        fat_write_fault_arm(0);
+        writes = fat_write_count() - start;
+        machine_reset();
+        SCOPED_TRACE("stopped at write " + std::to_string(n));
+        EXPECT_EQ(fatpeer::unexpected_findings(image), std::vector<std::string>{});
+        const std::string patch = mread("PATCH.DAT"), cut = mread("CUT.DAT"), grow = mread("GROW.DAT");
+        EXPECT_TRUE(patch == patch_old || patch == patch_new) << patch.size();
+        EXPECT_TRUE(cut == cut_old || cut == cut_new) << cut.size();
+        EXPECT_TRUE(grow == grow_old || grow == grow_new) << grow.size();
+        const std::string left = mread("OLD/MOVE.DAT"), arrived = mread("APP/MOVE.DAT");
+        EXPECT_TRUE(left == moved || arrived == moved);
+        EXPECT_TRUE((left == moved || left == gone) && (arrived == moved || arrived == gone));
+        const std::string cfg = mread("CFG.DAT"), from = mread("OLD/CFG.NEW");
+        EXPECT_TRUE(cfg == cfg_old || cfg == cfg_new) << cfg.size();
+        EXPECT_TRUE(from == cfg_new || (from == gone && cfg == cfg_new)) << from.size();
+        EXPECT_EQ(mread("OLD/STAY.DAT"), stay);
+        if (n > writes) { // the run went through without meeting the fault
+            EXPECT_EQ(patch, patch_new);
+            EXPECT_EQ(cut, cut_new);
+            EXPECT_EQ(grow, grow_new);
+            EXPECT_EQ(left, gone);
+            EXPECT_EQ(from, gone);
+            EXPECT_EQ(cfg, cfg_new);
+            break;
+        }
     }
     EXPECT_GT(writes, 10u);
 }

@@ -184,7 +184,7 @@ DosError FatDisk::add_entry(FatDir& dir, const FatEntry& entry, size_t& slot, bo
     return e;
 }
 
-DosError FatDisk::drop_entry(FatDir& dir, size_t slot, const FatEntry* replacement) {
+size_t FatDisk::name_start(FatDir& dir, size_t slot) {
     uint8_t name[11];
     std::memcpy(name, dir.slot(slot), 11);
     const uint8_t sum = fat_long_name_checksum(name);
@@ -192,6 +192,72 @@ DosError FatDisk::drop_entry(FatDir& dir, size_t slot, const FatEntry* replaceme
     while (first > 0 && fat_slot_kind(dir.slot(first - 1)) == FatSlot::LongName &&
            dir.slot(first - 1)[13] == sum)
         --first;
+    return first;
+}
+
+bool FatDisk::one_write(const FatDir& dir, size_t first, size_t last) const {
+    if (dir.first == 0) return true;
+    const uint32_t cb = volume.layout().cluster_bytes;
+    for (size_t i = first * kFatEntrySize / cb; i < last * kFatEntrySize / cb; ++i)
+        if (dir.chain[i + 1] != dir.chain[i] + 1) return false;
+    return true;
+}
+
+DosError FatDisk::replace_entry(FatDir& dir, size_t from, size_t to, const FatEntry& entry, bool& done) {
+    const size_t from_start = name_start(dir, from), to_start = name_start(dir, to);
+    const size_t first = std::min(from_start, to_start), last = std::max(from, to);
+    done = one_write(dir, first, last);
+    if (!done) return DosError::None;
+    std::vector<uint8_t> before(dir.slot(first), dir.slot(last) + kFatEntrySize);
+    for (size_t s = from_start; s <= from; ++s) dir.slot(s)[0] = kFatDeleted;
+    for (size_t s = to_start; s < to; ++s) dir.slot(s)[0] = kFatDeleted;
+    fat_entry_encode(entry, dir.slot(to));
+    DosError e = write_slots(dir, first, last - first + 1);
+    if (e != DosError::None) std::copy(before.begin(), before.end(), dir.slot(first));
+    return e;
+}
+
+DosError FatDisk::copy_chain(const FatEntry& entry, uint32_t& first) {
+    first = 0;
+    const uint32_t cb = volume.layout().cluster_bytes;
+    const uint64_t needed = (static_cast<uint64_t>(entry.size) + cb - 1) / cb;
+    if (needed == 0) return DosError::None;
+    std::vector<uint32_t> old, copy;
+    if (!volume.chain(entry.cluster, old, static_cast<uint32_t>(needed)) || old.size() < needed ||
+        needed > volume.free_clusters())
+        return DosError::InsufficientDiskSpace;
+    auto undo = [&] {
+        for (uint32_t c : copy) volume.set_next(c, kFatFree);
+    };
+    while (copy.size() < needed) {
+        const uint32_t c = volume.allocate(copy.empty() ? 0 : copy.back());
+        if (c == 0) {
+            undo();
+            return DosError::InsufficientDiskSpace;
+        }
+        copy.push_back(c);
+    }
+    std::vector<uint8_t> buffer;
+    const uint64_t bytes = needed * cb;
+    for (uint64_t at = 0; at < bytes; at += kGather) {
+        buffer.resize(static_cast<size_t>(std::min<uint64_t>(kGather, bytes - at)));
+        if (!volume.read_chain(old, at, buffer.data(), buffer.size()) ||
+            !volume.write_chain(copy, at, buffer.data(), buffer.size())) {
+            undo();
+            return DosError::AccessDenied;
+        }
+    }
+    for (size_t i = 0; i + 1 < copy.size(); ++i) volume.set_next(copy[i], copy[i + 1]);
+    if (!volume.flush_fat()) {
+        undo();
+        return DosError::AccessDenied;
+    }
+    first = copy[0];
+    return DosError::None;
+}
+
+DosError FatDisk::drop_entry(FatDir& dir, size_t slot, const FatEntry* replacement) {
+    const size_t first = name_start(dir, slot);
     std::vector<uint8_t> before(dir.slot(first), dir.slot(slot) + kFatEntrySize);
     for (size_t s = first; s < slot; ++s) dir.slot(s)[0] = kFatDeleted;
     if (replacement)

@@ -9,8 +9,8 @@
 #include "platform/drives/fat_volume.h"
 
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +73,19 @@ class FatDisk {
     DosError add_entry(FatDir& dir, const FatEntry& entry, size_t& slot, bool write_now = true);
     // The slot (and the long-name parts in front of it) marked deleted, in one write where it can.
     DosError drop_entry(FatDir& dir, size_t slot, const FatEntry* replacement = nullptr);
+    // An entry moved over another of the same directory: from's slots marked deleted and to's given
+    // entry (its long-name parts dropped), in one write. done is false, and nothing changed, when no
+    // single write reaches both.
+    DosError replace_entry(FatDir& dir, size_t from, size_t to, const FatEntry& entry, bool& done);
+    // The first slot of an entry's name: the first of its long-name parts, or the slot itself.
+    size_t name_start(FatDir& dir, size_t slot);
+    // One image write reaches slots first to last: always in the root, within a run of adjacent
+    // clusters in a subdirectory.
+    bool one_write(const FatDir& dir, size_t first, size_t last) const;
+    // A copy of a file's data in free clusters, chained in the FAT but named by no entry yet; first is
+    // its start (0 for an empty file). InsufficientDiskSpace when the volume has no room for it or the
+    // file's chain does not hold its size; the volume is then as before.
+    DosError copy_chain(const FatEntry& entry, uint32_t& first);
     DosError write_slots(FatDir& dir, size_t first, size_t count);
     // The chain of a file given up: freed when it is whole (a damaged one might run into another file).
     DosError free_chain(uint32_t first);

@@ -212,27 +212,44 @@ DosError ImageDrive::move(const std::string& from, const std::string& to, bool r
     if (b.is_root || refuse_writes(*disk_) || (a.entry.attr & kAttrVolume)) return DosError::AccessDenied;
     if (disk_->is_open(*a.dir, a.slot)) return DosError::AccessDenied;
     const bool dir = a.entry.attr & kAttrDirectory;
+    FatEntry moved = a.entry;
     if (b.exists) {
         if (b.dir == a.dir && b.slot == a.slot) return DosError::None; // itself
         if (!replace || dir || (b.entry.attr & (kAttrDirectory | kAttrReadOnly | kAttrVolume)) ||
             disk_->is_open(*b.dir, b.slot))
             return DosError::AccessDenied;
-        // The new file leaves its old name first, then takes the old file's entry, whose clusters are
-        // freed last: to holds the old file or the new one whole at every moment.
-        FatEntry moved = a.entry;
         std::memcpy(moved.name, b.entry.name, 11);
-        if ((e = disk_->drop_entry(*a.dir, a.slot)) != DosError::None) return e;
-        if ((e = disk_->drop_entry(*b.dir, b.slot, &moved)) != DosError::None) return e;
-        return disk_->free_chain(b.entry.cluster);
+        if (a.dir == b.dir) {
+            bool done = false;
+            if ((e = disk_->replace_entry(*a.dir, a.slot, b.slot, moved, done)) != DosError::None) return e;
+            if (done) return disk_->free_chain(b.entry.cluster);
+        }
+    } else {
+        // DOS renames a directory only in place; it never moves one.
+        if (dir && a.dir != b.dir) return DosError::AccessDenied;
+        if (!fat_name_pack(b.name, moved.name)) return DosError::PathNotFound;
+        if (a.dir == b.dir) return disk_->drop_entry(*a.dir, a.slot, &moved);
     }
-    // DOS renames a directory only in place; it never moves one.
-    if (dir && a.dir != b.dir) return DosError::AccessDenied;
-    FatEntry moved = a.entry;
-    if (!fat_name_pack(b.name, moved.name)) return DosError::PathNotFound;
-    if (a.dir == b.dir) return disk_->drop_entry(*a.dir, a.slot, &moved);
+    // The two entries lie where no single write reaches both. The new one gets a copy of the file's
+    // clusters, so that a run stopped between the two writes leaves the file under both names, each
+    // whole on clusters of its own; the old chain is freed once no entry names it.
+    uint32_t copy = 0;
+    e = disk_->copy_chain(a.entry, copy);
+    if (e != DosError::None && e != DosError::InsufficientDiskSpace) return e;
+    const bool copied = e == DosError::None;
+    // With no room for a copy both entries name the one chain for a moment: fsck.fat would call that a
+    // cross-link, but it loses nothing (either name holds the whole file, and fsck keeps one of them
+    // whole). The other order would leave the file under no name, its clusters reclaimed as free.
+    if (copied) moved.cluster = copy;
     size_t slot = 0;
-    if ((e = disk_->add_entry(*b.dir, moved, slot)) != DosError::None) return e;
-    return disk_->drop_entry(*a.dir, a.slot);
+    e = b.exists ? disk_->drop_entry(*b.dir, b.slot, &moved) : disk_->add_entry(*b.dir, moved, slot);
+    if (e != DosError::None) {
+        if (copied) disk_->free_chain(copy);
+        return e;
+    }
+    if ((e = disk_->drop_entry(*a.dir, a.slot)) != DosError::None) return e;
+    if (copied && (e = disk_->free_chain(a.entry.cluster)) != DosError::None) return e;
+    return b.exists ? disk_->free_chain(b.entry.cluster) : DosError::None;
 }
 
 DosError ImageDrive::rename(const std::string& from, const std::string& to) {
