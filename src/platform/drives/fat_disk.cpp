@@ -339,8 +339,9 @@ bool FatDisk::own_clusters(FatNode& node, size_t last, uint32_t pos, uint32_t en
     // must not leave the old one halfway, as the FAT would have to say so while the entry still names
     // it), and all of them when the chain grows (its old last cluster would have to point on).
     const size_t copied = std::min(last + 1, node.chain.size());
-    for (size_t i = 0; i < copied; ++i) {
-        if (node.fresh[i]) continue;
+    // The fresh clusters being a prefix, the first old one is found without a walk over a long file.
+    const auto old = std::partition_point(node.fresh.begin(), node.fresh.end(), [](bool f) { return f; });
+    for (size_t i = static_cast<size_t>(old - node.fresh.begin()); i < copied; ++i) {
         const uint32_t c = volume.allocate(i > 0 ? node.chain[i - 1] : 0);
         if (c == 0) return false;
         const uint64_t start = static_cast<uint64_t>(i) * cb;
