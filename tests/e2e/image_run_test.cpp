@@ -149,4 +149,40 @@ TEST_F(DemoOnImage, KilledAtEveryImageWrite) {
     EXPECT_GT(killed, 10);
 }
 
+// A member appended to a log that was on the image before, the run killed at every image write: the
+// log holds its old text or that text with the member after it, and nothing else on the image changed.
+TEST_F(DemoOnImage, AppendKilledAtEveryImageWrite) {
+    REQUIRE_FAT_PEERS();
+    tooltest::write_text(s.path("SETUP.SCR"), "@DefineProject\n@Name = \"STARS\"\n@Version = \"1.0\"\n"
+                                              "@OutDrive = C\n@Subdir = \"\\\\STARS\"\n@EndProject\n"
+                                              "@DefineDisk\n@BeginLib STARS\n@F README.TXT\n"
+                                              "@F MANUAL.TXT @AppendTo\\LOG.TXT\n@EndLib\n@EndDisk\n");
+    tooltest::Result joined =
+        tooltest::run(tooltest::tool("bindler") + " --force " + tooltest::tool("pakvero") + " " +
+                      s.path("SETUP.SCR") + " " + s.path("STARS.RED") + " " + s.path("a/SETUP.EXE"));
+    ASSERT_EQ(joined.status, 0) << joined.output;
+    std::string old_log;
+    for (int i = 0; i < 200; ++i) old_log += "line " + std::to_string(i) + " of the old log\r\n";
+    const std::string grown = old_log + e2e::slurp(kProduct + "MANUAL.TXT");
+    int killed = 0;
+    for (int n = 1; n < 500; ++n) {
+        fresh_floppy();
+        tooltest::write_text(s.path("old.log"), old_log);
+        ASSERT_EQ(fatpeer::mtools("mcopy " + s.path("old.log") + " ::LOG.TXT", image).status, 0);
+        const int status = run("PAKVERO_IMAGE_KILL=" + std::to_string(n));
+        SCOPED_TRACE("killed at write " + std::to_string(n));
+        EXPECT_EQ(fatpeer::unexpected_findings(image), std::vector<std::string>{});
+        const std::string log = mread("LOG.TXT");
+        EXPECT_TRUE(log == old_log || log == grown) << log.size();
+        EXPECT_EQ(mread("AUTOEXEC.BAT"), kOldAutoexec);
+        if (status != -1) {
+            EXPECT_EQ(status, 0) << e2e::slurp(s.path("err.txt"));
+            EXPECT_EQ(log, grown);
+            break;
+        }
+        ++killed;
+    }
+    EXPECT_GT(killed, 3);
+}
+
 } // namespace
