@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -60,6 +61,11 @@ struct Valid {
     const char* drive;     // the answer to @GetOutDrive, and where the files land
     const char* installed; // a file the installation makes, below the drive's folder
 };
+
+// CTest lists a case by what it shows, not by the bytes of its record.
+void PrintTo(const Valid& c, std::ostream* os) {
+    *os << c.what;
+}
 
 const Valid kValid[] = {
     {"built-ins in every call form",
@@ -152,6 +158,10 @@ struct Broken {
     const char* body;   // after the project block
     const char* report; // the one line the check prints
 };
+
+void PrintTo(const Broken& c, std::ostream* os) {
+    *os << c.what;
+}
 
 #define STARS_DISK(files) "@DefineDisk\n@BeginLib STARS\n" files "@EndLib\n@EndDisk\n"
 
