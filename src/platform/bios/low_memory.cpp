@@ -3,10 +3,13 @@
 #include "platform/bios/low_memory.h"
 
 #include "platform/bios/keyboard.h"
-#include "platform/machine/machine.h"
 #include "platform/bios/video.h"
+#include "platform/machine/machine.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -19,8 +22,14 @@ constexpr uint16_t kEmmHeader = 0x0260;    // inside it
 constexpr uint16_t kFirstProgram = 0x0300; // the resident programs follow DOS's block
 constexpr uint16_t kPrefixParagraphs = 0x10;
 
+struct FreeBytes {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+
 struct LowMemory {
-    std::vector<uint8_t> bytes;
+    // Taken zeroed from the host, whose fresh pages cost nothing until written: of the megabyte only the
+    // few pages the tables fill take room in the process.
+    std::unique_ptr<uint8_t[], FreeBytes> bytes;
     MemoryMap map{};
     bool laid_out = false;
     uint8_t cmos_index = 0;
@@ -35,12 +44,12 @@ uint32_t linear(uint16_t segment, uint16_t offset) {
     return (uint32_t{segment} * 16 + offset) % kMegabyte;
 }
 
-void put_word(std::vector<uint8_t>& b, uint32_t at, uint16_t value) {
+void put_word(uint8_t* b, uint32_t at, uint16_t value) {
     b[at] = static_cast<uint8_t>(value);
     b[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-void put_block(std::vector<uint8_t>& b, uint16_t segment, char signature, uint16_t owner, uint16_t size) {
+void put_block(uint8_t* b, uint16_t segment, char signature, uint16_t owner, uint16_t size) {
     uint32_t at = linear(segment, 0);
     b[at] = static_cast<uint8_t>(signature);
     put_word(b, at + 1, owner);
@@ -49,8 +58,9 @@ void put_block(std::vector<uint8_t>& b, uint16_t segment, char signature, uint16
 
 void lay_out(LowMemory& m) {
     const MachineProfile& pc = machine();
-    m.bytes.assign(kMegabyte, 0);
-    std::vector<uint8_t>& b = m.bytes;
+    m.bytes.reset(static_cast<uint8_t*>(std::calloc(kMegabyte, 1)));
+    if (!m.bytes) throw std::bad_alloc();
+    uint8_t* b = m.bytes.get();
 
     b[linear(kBiosSegment, kIretOffset)] = 0xCF;
     for (int vector = 0; vector < 256; ++vector) {
@@ -151,7 +161,7 @@ MemoryMap memory_map() {
 
 void low_memory_boot() {
     low().laid_out = false;
-    low().bytes.clear();
+    low().bytes.reset();
 }
 
 void cmos_select(uint8_t index) {
