@@ -544,8 +544,8 @@ bool LocalDrive::room_for(size_t bytes, int files) {
             // Some file systems count no files at all: they never run out of them.
             files_room_ = vfs.f_files == 0 ? INT64_MAX : static_cast<int64_t>(vfs.f_favail) - kFilesMargin;
         }
-        // At most a few queues' worth before the next look.
-        room_ = std::min<int64_t>(room_, 4 * static_cast<int64_t>(kWriteBehindQueue));
+        // At most 8 MB before the next look, which waits for the writer.
+        room_ = std::min<int64_t>(room_, int64_t{8} << 20);
     }
     if (room_ < need || files_room_ < files) return false;
     room_ -= need;

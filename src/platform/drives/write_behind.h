@@ -110,7 +110,7 @@ void write_behind_flush_on_signal();
 // Tests: the writers leave the files queued from now on until the next settle.
 void write_behind_pause();
 
-// Memory queued at most (little, so that the same pages serve file after file), and the largest file
-// that is written behind.
-constexpr size_t kWriteBehindQueue = 2u << 20;
-constexpr size_t kWriteBehindFile = 1u << 20;
+// Memory queued at most (little, so that the same pages serve file after file and the process stays
+// small), and the largest file that is written behind.
+constexpr size_t kWriteBehindQueue = 1u << 20;
+constexpr size_t kWriteBehindFile = 512u << 10;
