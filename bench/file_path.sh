@@ -13,14 +13,15 @@
 # both its wall time and its CPU time (user + system of all processes and threads) are compared, so that
 # a gain from more cores is told apart from less work.
 # Needs hyperfine, strace, GNU time (/usr/bin/time), jlha (jlha-utils), bsdtar (libarchive-tools),
-# tar, taskset, python3. RUNS sets the timed runs per command and round (default 10), ROUNDS the rounds
-# (default 3).
+# tar, taskset, python3. The work directory is made under TMPDIR (default /tmp; a tmpfs for the goals,
+# with PAKVERO_BENCH_CORPUS on the same file system). RUNS sets the timed runs per command and round
+# (default 10), ROUNDS the rounds (default 3).
 set -e
 BUILD=${1:-build-bench}
 RUNS=${RUNS:-10}
 ROUNDS=${ROUNDS:-3}
 CORPUS=${PAKVERO_BENCH_CORPUS:-$BUILD/bench-corpus}
-WORK=$(mktemp -d /tmp/pakvero-filepath-XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pakvero-filepath-XXXXXX")
 [ -n "$KEEP" ] || trap 'rm -rf "$WORK"' EXIT
 for tool in hyperfine strace jlha bsdtar tar taskset python3; do
     command -v $tool > /dev/null || { echo "bench: $tool is not installed" >&2; exit 1; }
