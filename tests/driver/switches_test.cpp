@@ -12,15 +12,18 @@ struct Read {
     Switches switches;
     std::string video;     // a copy of the word, which points into the arguments; "(none)" for null
     std::string uninstall; // the same for the record to undo
+    std::string line;      // the arguments as typed, for the trace
 };
 
 Read read(std::vector<std::string> args) {
+    std::string line;
+    for (const std::string& a : args) line += a + " ";
     args.insert(args.begin(), "C:\\PAKVERO.EXE");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     Switches s = read_switches(static_cast<int>(args.size()), argv.data());
-    return {s, s.video_word ? s.video_word : "(none)", s.uninstall ? s.uninstall : "(none)"};
+    return {s, s.video_word ? s.video_word : "(none)", s.uninstall ? s.uninstall : "(none)", line};
 }
 
 TEST(Switches, OnlyTheFirstArgumentCountsAndALoneOneIsTheVideoWord) {
@@ -44,10 +47,8 @@ TEST(Switches, OnlyTheFirstArgumentCountsAndALoneOneIsTheVideoWord) {
         {{"-x"}, false, false, "-x"},
     };
     for (const Case& c : cases) {
-        std::string name;
-        for (const std::string& a : c.args) name += a + " ";
-        SCOPED_TRACE(name);
         Read r = read(c.args);
+        SCOPED_TRACE(r.line);
         EXPECT_EQ(r.switches.version, c.version);
         EXPECT_EQ(r.switches.low_memory, c.low_memory);
         EXPECT_EQ(r.video, c.video);
@@ -71,10 +72,8 @@ TEST(Switches, OwnOptionsAreTakenOutBeforeTheSwitches) {
         {{"--dry-runs"}, false, false, "--dry-runs", "(none)", false},
     };
     for (const Case& c : cases) {
-        std::string name;
-        for (const std::string& a : c.args) name += a + " ";
-        SCOPED_TRACE(name);
         Read r = read(c.args);
+        SCOPED_TRACE(r.line);
         EXPECT_EQ(r.switches.dry_run, c.dry_run);
         EXPECT_EQ(r.switches.low_memory, c.low_memory);
         EXPECT_EQ(r.video, c.video);
