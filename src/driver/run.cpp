@@ -5,6 +5,7 @@
 #include "script/check_script.h"
 
 #include "driver/buffers.h"
+#include "driver/dry_run.h"
 #include "driver/start_directory.h"
 #include "driver/switches.h"
 #include "driver/uninstall.h"
@@ -123,15 +124,15 @@ int pakvero_main(int argc, char** argv) {
     // A malformed machine profile or drive map is refused before anything runs.
     machine_or_stop();
     if (switches.uninstall) end_process(uninstall_from_record(switches.uninstall, run_options.dry_run));
-    // Only an uninstall can be tried without acting; an installation asked for so must not go ahead.
-    if (run_options.dry_run) {
-        std::fputs("--dry-run: an installation cannot be tried without writing yet; nothing was done\n",
-                   stderr);
-        end_process(2);
-    }
     answers_or_stop();
     record_or_stop();
-    record_event("start", {dos_field("program", dos_program_path())});
+    if (run_options.dry_run) {
+        start_dry_run();
+        // Marked, so that no uninstall takes its files for ones it put there.
+        record_event("start", {dos_field("program", dos_program_path()), flag_field("dry_run", true)});
+    } else {
+        record_event("start", {dos_field("program", dos_program_path())});
+    }
     // The first line is where a full disk shows.
     if (run_log_failed()) end_process(2);
     // The terminal or the key script, once the profile has said what the PC's screen is.

@@ -145,6 +145,14 @@ int uninstall_from_record(const char* log_path, bool dry_run) {
         }
         events.push_back(f);
     }
+    for (const Fields& e : events)
+        if (e.at("event") == "start" && e.count("dry_run") && e.at("dry_run") == "true") {
+            std::fprintf(stderr,
+                         "--uninstall: the record %s is of a dry run, which installed nothing; nothing "
+                         "was touched\n",
+                         log_path);
+            return 1;
+        }
     if (!same_drive_map(events, error)) {
         std::fprintf(stderr,
                      "--uninstall: the record %s was written for another drive map (%s); nothing was "

@@ -5,6 +5,7 @@
 #include "platform/dos/exec_why.h"
 #include "platform/front/cp437.h"
 #include "platform/machine/run_log.h"
+#include "platform/machine/run_options.h"
 
 #include <cstdio>
 
@@ -105,11 +106,11 @@ RecordField host_of(const char* dos_path) {
 }
 
 bool record_active() {
-    return run_log_active();
+    return run_log_active() || run_log_keeping();
 }
 
 void record_event(const char* event, std::initializer_list<RecordField> fields) {
-    if (!run_log_active()) return;
+    if (!record_active()) return;
     std::string line = "{\"event\":\"" + std::string(event) + "\"";
     for (const RecordField& f : fields) line += ",\"" + std::string(f.key) + "\":" + f.json;
     run_log_line(line + "}");
@@ -158,6 +159,12 @@ void record_startup_change(const char* file, const char* backup) {
 
 void record_program(const char* command, int exit_code) {
     const std::string why = exec_take_why();
+    if (run_options.dry_run && exit_code != 0xFFFF) {
+        // Not started: the run goes on as if it had ended well.
+        record_event("program", {dos_field("command", command), number_field("exit_code", exit_code),
+                                 flag_field("started", false)});
+        return;
+    }
     if (exit_code != 0xFFFF) {
         record_event("program", {dos_field("command", command), number_field("exit_code", exit_code)});
         return;

@@ -5,6 +5,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/exec_why.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/run_options.h"
 #include "platform/shell/shell.h"
 #include "runtime/memory_file.h"
 
@@ -114,6 +115,12 @@ uint16_t swap_launch(const char* places, uint16_t memory_kb, const char* command
     if (!interpreter_present()) {
         exec_note_why("the command interpreter named by COMSPEC is not on the drives");
         return kLaunchNoInterpreter;
+    }
+    // A dry run starts nothing and takes every program to end well; the interpreter must be there all
+    // the same, as a launch without it fails for real too.
+    if (run_options.dry_run) {
+        s.exit_code = 0;
+        return kLaunchDone;
     }
     bool interactive = false;
     std::string tail = command_tail(command, interactive);

@@ -3,6 +3,7 @@
 #include "files/file_ops.h"
 #include "platform/bios/video.h"
 #include "platform/front/frontend.h"
+#include "platform/machine/run_options.h"
 #include "platform/shell/emulator.h"
 #include "platform/shell/host_start.h"
 #include "platform/shell/program_search.h"
@@ -101,8 +102,13 @@ void execute(DosHandle handle, Project& project) {
     std::string file = find_program(program, false);
     if (!file.empty()) {
         // The program takes the installer's place: its exit code is the run's, which no record sees.
-        record_event("program", {dos_field("command", (program + " " + arguments).c_str()),
-                                 flag_field("replaces_installer", true)});
+        const std::string command = program + " " + arguments;
+        if (run_options.dry_run)
+            record_event("program", {dos_field("command", command.c_str()),
+                                     flag_field("replaces_installer", true), flag_field("started", false)});
+        else
+            record_event("program",
+                         {dos_field("command", command.c_str()), flag_field("replaces_installer", true)});
         exec_replace(file.c_str(), program.c_str(), arguments.c_str());
     }
     // Still here: the program could not be started.

@@ -10,12 +10,12 @@
 #include <sys/stat.h>
 
 #include <ctime>
-#include <sys/stat.h>
-
-#include <ctime>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -262,13 +262,6 @@ TEST_F(OptionsRun, UninstallUndoesWhatTheRecordSays) {
     write_text(s.path("c/AUTOEXEC.BAT"), "@ECHO OFF\r\nPATH C:\\DOS\r\n");
     join(kWithStartup);
     const auto before = tree(s.path("c"));
-    // An installation cannot be tried yet: asked for, it is refused rather than done for real.
-    for (const char* dry : {"--dry-run", ""}) {
-        const Outcome tried =
-            start(dry, std::string("PAKVERO_KEYS='Enter'") + (*dry ? "" : " PAKVERO_DRY_RUN=1"));
-        EXPECT_EQ(tried.status, 2) << dry;
-        EXPECT_EQ(tree(s.path("c")), before);
-    }
     ASSERT_EQ(start("", "PAKVERO_KEYS='Enter'").status, 0) << slurp(s.path("err.txt"));
     ASSERT_NE(tree(s.path("c")), before);
     std::filesystem::rename(s.path("log.jsonl"), s.path("install.jsonl"));
@@ -306,6 +299,127 @@ TEST_F(OptionsRun, UninstallKeepsAFileChangedSince) {
     EXPECT_NE(o.out.find("kept C:\\STARS\\: not empty\n"), std::string::npos) << o.out;
     EXPECT_EQ(tree(s.path("c")), (std::map<std::string, std::string>{
                                      {"/STARS", "(directory)"}, {"/STARS/MANUAL.TXT", "my own notes\r\n"}}));
+}
+
+// Every entry of a drive folder with its bytes, modification time and permission bits.
+std::map<std::string, std::string> exact_tree(const std::string& root) {
+    std::map<std::string, std::string> all = tree(root);
+    for (auto& [name, what] : all) {
+        struct stat st {};
+        lstat((root + name).c_str(), &st);
+        what += " " + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+                std::to_string(st.st_mode);
+    }
+    return all;
+}
+
+// The given fields of each line of the record for the event, "key=value" joined by spaces.
+std::multiset<std::string> events(const std::string& log, const std::string& event,
+                                  const std::vector<std::string>& keys) {
+    std::multiset<std::string> found;
+    size_t start = 0;
+    for (size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = log.substr(start, end - start);
+        if (line.rfind("{\"event\":\"" + event + "\"", 0) != 0) continue;
+        std::string got;
+        for (const std::string& key : keys) {
+            std::smatch m;
+            const std::regex pattern("\"" + key + "\":(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}]*)");
+            got += key + "=" + (std::regex_search(line, m, pattern) ? m[1].str() : "(none)") + " ";
+        }
+        found.insert(got);
+    }
+    return found;
+}
+
+// A dry run, asked for either way, runs the whole dialog and leaves every drive as it was to the byte,
+// date and permission; the program is not started and reads as ended well. Its plan is what the real
+// run then writes: the same files, sizes and directories, and the start-up file changed by the lines it
+// shows. Its record is refused by an uninstall.
+TEST_F(OptionsRun, ADryRunWritesNothingAndItsPlanIsWhatTheRealRunDoes) {
+    write_text(s.path("c/AUTOEXEC.BAT"), "@ECHO OFF\r\nPATH C:\\DOS\r\n");
+    std::filesystem::create_directories(s.path("c/STARS"));
+    write_text(s.path("c/STARS/MANUAL.TXT"), "an older manual\r\n");
+    write_text(s.path("c/COMMAND.COM"), "");
+    write_text(s.path("c/MARK.COM"), "#!/bin/sh\necho started > '" + s.path("c/MARKED") + "'\nexit 7\n");
+    join(kWithStartup + "@DefineVars\n@Integer @Got\n@EndVars\n@Got = @Spawn(\"C:\\\\MARK.COM\")\n");
+    const auto before_c = exact_tree(s.path("c")), before_a = exact_tree(s.path("a"));
+    const auto tree_before = tree(s.path("c"));
+    std::string plan, planned;
+    for (const char* asked : {"--dry-run", "PAKVERO_DRY_RUN=1"}) {
+        SCOPED_TRACE(asked);
+        const bool option = asked[0] == '-';
+        // The trial's private folder goes where TMPDIR says, and is gone at the end.
+        std::filesystem::create_directories(s.path("tmp"));
+        const std::string settings = "PAKVERO_KEYS='Enter' TMPDIR='" + s.path("tmp") + "'";
+        const Outcome dry = start(option ? asked : "", option ? settings : settings + " " + asked);
+        EXPECT_TRUE(std::filesystem::is_empty(s.path("tmp")));
+        EXPECT_EQ(dry.status, 0) << dry.err;
+        EXPECT_EQ(exact_tree(s.path("c")), before_c);
+        EXPECT_EQ(exact_tree(s.path("a")), before_a);
+        EXPECT_NE(dry.out.find("  write C:\\STARS\\README.TXT (27 bytes, new)\n"), std::string::npos)
+            << dry.out;
+        EXPECT_NE(dry.out.find("  write C:\\STARS\\MANUAL.TXT (27 bytes, over the file there)\n"),
+                  std::string::npos)
+            << dry.out;
+        EXPECT_NE(dry.out.find("  change C:\\AUTOEXEC.BAT, the old one kept as C:\\AUTOEXEC.BAK:\n"
+                               "    -PATH C:\\DOS\n    +PATH C:\\DOS;C:\\STARS\n"),
+                  std::string::npos)
+            << dry.out;
+        EXPECT_NE(dry.out.find("  start C:\\MARK.COM (not started: its exit code is taken as 0)\n"),
+                  std::string::npos)
+            << dry.out;
+        plan = record();
+        EXPECT_NE(plan.find("{\"event\":\"program\",\"command\":\"C:\\\\MARK.COM\",\"exit_code\":0,"
+                            "\"started\":false}\n"),
+                  std::string::npos)
+            << plan;
+        // Alike either way, but for the free space, which the host may change meanwhile.
+        if (!planned.empty()) {
+            EXPECT_EQ(events(plan, "plan_file", {"dos", "host", "size", "decision"}),
+                      events(planned, "plan_file", {"dos", "host", "size", "decision"}));
+        }
+        planned = plan;
+    }
+    std::filesystem::rename(s.path("log.jsonl"), s.path("dry.jsonl"));
+    const Outcome refused = start("--uninstall '" + s.path("dry.jsonl") + "'", "");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("is of a dry run, which installed nothing"), std::string::npos) << refused.err;
+    EXPECT_EQ(exact_tree(s.path("c")), before_c);
+
+    const Outcome real = start("", "PAKVERO_KEYS='Enter'");
+    ASSERT_EQ(real.status, 0) << real.err;
+    EXPECT_EQ(real.out, "");
+    const std::string done = record();
+    EXPECT_EQ(events(plan, "plan_file", {"dos", "host", "size"}),
+              events(done, "file", {"dos", "host", "size"}));
+    EXPECT_EQ(events(plan, "plan_directory", {"dos", "host"}), events(done, "directory", {"dos", "host"}));
+    EXPECT_EQ(events(plan, "plan_file", {"dos", "decision"}),
+              (std::multiset<std::string>{"dos=\"C:\\\\STARS\\\\MANUAL.TXT\" decision=\"overwrite\" ",
+                                          "dos=\"C:\\\\STARS\\\\MUSIC.TXT\" decision=\"new\" ",
+                                          "dos=\"C:\\\\STARS\\\\README.TXT\" decision=\"new\" ",
+                                          "dos=\"C:\\\\STARS\\\\SOUND.TXT\" decision=\"new\" "}));
+    // Each planned file is on the drive now with its planned size.
+    const std::regex planned_file("\"event\":\"plan_file\",.*\"host\":\"([^\"]*)\",\"size\":([0-9]+)");
+    int files = 0;
+    for (auto it = std::sregex_iterator(plan.begin(), plan.end(), planned_file); it != std::sregex_iterator();
+         ++it, ++files)
+        EXPECT_EQ(std::filesystem::file_size((*it)[1].str()), std::stoull((*it)[2].str())) << (*it)[1];
+    EXPECT_EQ(files, 4);
+    EXPECT_EQ(slurp(s.path("c/AUTOEXEC.BAT")), "@ECHO OFF\r\nPATH C:\\DOS;C:\\STARS\r\n");
+    EXPECT_EQ(slurp(s.path("c/MARKED")), "started\n");
+    // The room the plan gave C: is what the drive's files grew by, less what the program wrote.
+    const auto bytes_in = [](const std::map<std::string, std::string>& files) {
+        size_t sum = 0;
+        for (const auto& [name, bytes] : files)
+            if (bytes != "(directory)") sum += bytes.size();
+        return sum;
+    };
+    const size_t grown =
+        bytes_in(tree(s.path("c"))) - bytes_in(tree_before) - std::string("started\n").size();
+    EXPECT_NE(plan.find("{\"event\":\"plan_space\",\"drive\":\"C:\",\"needed\":" + std::to_string(grown)),
+              std::string::npos)
+        << plan;
 }
 
 // A program that gives no exit code (-1 to the script) leaves the reason in the record.

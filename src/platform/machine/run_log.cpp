@@ -17,6 +17,8 @@ struct RunLog {
     std::FILE* file = nullptr;
     bool failed = false;
     std::string path;
+    bool keep = false;
+    std::vector<std::string> kept;
 };
 
 // The record's descriptor, for a signal handler, which may not touch the stream.
@@ -50,6 +52,7 @@ bool run_log_start(std::string& error) {
 
 void run_log_line(const std::string& line) {
     RunLog& log = run_log();
+    if (log.keep) log.kept.push_back(line);
     if (!log.file) {
         std::string error;
         if (log.failed || !run_log_active()) return;
@@ -70,6 +73,18 @@ void run_log_line(const std::string& line) {
         log.file = nullptr;
         log.failed = true;
     }
+}
+
+void run_log_keep() {
+    run_log().keep = true;
+}
+
+bool run_log_keeping() {
+    return run_log().keep;
+}
+
+const std::vector<std::string>& run_log_kept() {
+    return run_log().kept;
 }
 
 bool run_log_failed() {

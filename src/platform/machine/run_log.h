@@ -13,6 +13,11 @@ bool run_log_start(std::string& error);
 // Appends one line (a JSON object) and flushes it (starting the file if run_log_start has not). A line
 // that cannot be written is reported once on the standard error stream and no further line is tried.
 void run_log_line(const std::string& line);
+// A dry run keeps every line in memory too, with or without the setting, for the plan it shows at the
+// end.
+void run_log_keep();
+bool run_log_keeping();
+const std::vector<std::string>& run_log_kept();
 // Whether a line of the record was lost; the run then cannot end with status 0.
 bool run_log_failed();
 // The last line, {"event":"end","status":N}, comes from host_exit (platform/process.h).
