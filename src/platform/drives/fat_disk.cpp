@@ -340,23 +340,47 @@ bool FatDisk::own_clusters(FatNode& node, size_t last, uint32_t pos, uint32_t en
     // it), and all of them when the chain grows (its old last cluster would have to point on).
     const size_t copied = std::min(last + 1, node.chain.size());
     // The fresh clusters being a prefix, the first old one is found without a walk over a long file.
-    const auto old = std::partition_point(node.fresh.begin(), node.fresh.end(), [](bool f) { return f; });
-    for (size_t i = static_cast<size_t>(old - node.fresh.begin()); i < copied; ++i) {
-        const uint32_t c = volume.allocate(i > 0 ? node.chain[i - 1] : 0);
-        if (c == 0) return false;
-        const uint64_t start = static_cast<uint64_t>(i) * cb;
-        if (pos > start || end < start + cb) {
-            std::vector<uint8_t> copy(cb);
-            if (!volume.read(volume.cluster_offset(node.chain[i]), copy.data(), cb) ||
-                !volume.write(volume.cluster_offset(c), copy.data(), cb)) {
-                volume.set_next(c, kFatFree);
-                return false;
-            }
-        }
-        node.retired.push_back(node.chain[i]);
-        node.chain[i] = c;
-        node.fresh[i] = true;
+    const size_t from = static_cast<size_t>(
+        std::partition_point(node.fresh.begin(), node.fresh.end(), [](bool f) { return f; }) -
+        node.fresh.begin());
+    // The copies are taken first, so that a run of adjacent clusters goes in one read and one write.
+    std::vector<uint32_t> old, copy;
+    for (size_t i = from; i < copied; ++i) {
+        const uint32_t c = volume.allocate(!copy.empty() ? copy.back() : i > 0 ? node.chain[i - 1] : 0);
+        if (c == 0) break;
+        old.push_back(node.chain[i]);
+        copy.push_back(c);
     }
+    const size_t taken = from + copy.size();
+    std::vector<uint8_t> buffer;
+    auto transfer = [&](size_t lo, size_t hi) {
+        if (lo >= hi) return true;
+        const std::vector<uint32_t> a(old.begin() + (lo - from), old.begin() + (hi - from)),
+            b(copy.begin() + (lo - from), copy.begin() + (hi - from));
+        const uint64_t bytes = static_cast<uint64_t>(hi - lo) * cb;
+        for (uint64_t at = 0; at < bytes; at += kGather) {
+            buffer.resize(static_cast<size_t>(std::min<uint64_t>(kGather, bytes - at)));
+            if (!volume.read_chain(a, at, buffer.data(), buffer.size()) ||
+                !volume.write_chain(b, at, buffer.data(), buffer.size()))
+                return false;
+        }
+        return true;
+    };
+    // Clusters the write covers whole need none of their old bytes.
+    const size_t whole_from = static_cast<size_t>((static_cast<uint64_t>(pos) + cb - 1) / cb),
+                 whole_to = std::max<size_t>(end / cb, whole_from);
+    const bool moved = transfer(from, std::min(taken, std::max(from, whole_from))) &&
+                       transfer(std::max(from, whole_to), taken);
+    if (!moved) {
+        for (uint32_t c : copy) volume.set_next(c, kFatFree);
+        return false;
+    }
+    for (size_t k = 0; k < copy.size(); ++k) {
+        node.retired.push_back(old[k]);
+        node.chain[from + k] = copy[k];
+        node.fresh[from + k] = true;
+    }
+    if (taken < copied) return false; // the volume is full
     while (node.chain.size() <= last) {
         const uint32_t c = volume.allocate(node.chain.empty() ? 0 : node.chain.back());
         if (c == 0) return false;
