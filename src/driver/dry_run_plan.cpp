@@ -107,7 +107,8 @@ void plan_startup_file(Plan& plan, const Fields& e) {
 }
 
 void plan_program(Plan& plan, const Fields& e) {
-    const std::string command = field(e, "command");
+    std::string command = field(e, "command");
+    while (!command.empty() && command.back() == ' ') command.pop_back(); // an @Execute without arguments
     if (field(e, "replaces_installer") == "true") {
         plan.lines.push_back("start " + command +
                              " in the installer's place (not started: its exit code "

@@ -126,7 +126,8 @@ int pakvero_main(int argc, char** argv) {
     if (switches.uninstall) end_process(uninstall_from_record(switches.uninstall, run_options.dry_run));
     answers_or_stop();
     record_or_stop();
-    if (run_options.dry_run) {
+    // A check installs and starts nothing of itself: it needs no overlay.
+    if (run_options.dry_run && !check_requested()) {
         start_dry_run();
         // Marked, so that no uninstall takes its files for ones it put there.
         record_event("start", {dos_field("program", dos_program_path()), flag_field("dry_run", true)});

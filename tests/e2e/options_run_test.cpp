@@ -422,6 +422,24 @@ TEST_F(OptionsRun, ADryRunWritesNothingAndItsPlanIsWhatTheRealRunDoes) {
         << plan;
 }
 
+// A program that would take the installer's place is not started either: the run ends as if it had
+// ended well, and the plan names it.
+TEST_F(OptionsRun, ADryRunStartsNoProgramInTheInstallersPlace) {
+    write_text(s.path("c/MARK.COM"), "#!/bin/sh\necho started > '" + s.path("c/MARKED") + "'\nexit 7\n");
+    join(kInstall + "@Finish\nDone.\n@Execute(\"C:\\\\MARK.COM\")\n@EndFinish\n");
+    const Outcome dry = start("--dry-run", "PAKVERO_KEYS='Enter'");
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_FALSE(std::filesystem::exists(s.path("c/MARKED")));
+    EXPECT_FALSE(std::filesystem::exists(s.path("c/STARS")));
+    EXPECT_NE(dry.out.find("  start C:\\MARK.COM in the installer's place (not started: its exit code is "
+                           "taken as 0)\n"),
+              std::string::npos)
+        << dry.out;
+    const Outcome real = start("", "PAKVERO_KEYS='Enter'");
+    EXPECT_EQ(real.status, 7) << real.err;
+    EXPECT_EQ(slurp(s.path("c/MARKED")), "started\n");
+}
+
 // A program that gives no exit code (-1 to the script) leaves the reason in the record.
 TEST_F(OptionsRun, AProgramWithoutAnExitCodeSaysWhyInTheRecord) {
     write_text(s.path("c/KILLED.COM"), "#!/bin/sh\nkill -KILL $$\n");
