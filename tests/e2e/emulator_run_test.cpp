@@ -204,8 +204,16 @@ TEST_F(EmulatorRun, ExecuteHandsTheRunToTheProgram) {
     EXPECT_EQ(slurp(s.path("c/OUT.TXT")), "data beside|| 42 /Q");
 }
 
+// The record's text of a message: quotes and backslashes escaped.
+std::string json_text(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+    return out;
+}
+
 // No emulator, one that is not there, or one that runs nothing: -1 for @Spawn; the message, "Invalid format"
-// and the block going on for @Execute.
+// and the block going on for @Execute. The interpreter's message for @Spawn is soon under the
+// installer's screen again, so standard error at the end and the record's reason keep it.
 TEST_F(EmulatorRun, WithoutAnEmulatorTheProgramDoesNotRun) {
     struct Case {
         std::string section, message;
@@ -218,7 +226,9 @@ TEST_F(EmulatorRun, WithoutAnEmulatorTheProgramDoesNotRun) {
     for (const Case& c : cases) {
         emulator = c.section;
         join("@RA = @Spawn(\"PROG 3\")\r\n", "@Execute(\"C:\\\\TOOLS\\\\PROG.COM\", \"4\")");
-        EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x y z\n"), 0) << slurp(s.path("err.txt"));
+        EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x y z\n", "PAKVERO_LOG='" + s.path("log.jsonl") + "'"),
+                  0)
+            << slurp(s.path("err.txt"));
         std::vector<std::string> shots = snapshots(screens());
         ASSERT_EQ(shots.size(), 4u) << screens();
         EXPECT_NE(shots[0].find("Results -1 99 99 99"), std::string::npos) << shots[0];
@@ -226,6 +236,15 @@ TEST_F(EmulatorRun, WithoutAnEmulatorTheProgramDoesNotRun) {
             EXPECT_NE(shots[1].find(text), std::string::npos) << shots[1];
         EXPECT_NE(shots[2].find("The block goes on."), std::string::npos) << shots[2];
         EXPECT_FALSE(fs::exists(s.path("c/OUT.TXT")));
+        const std::string err = slurp(s.path("err.txt")), record = slurp(s.path("log.jsonl"));
+        size_t note = err.find("C:\\TOOLS\\PROG.COM did not run: ");
+        EXPECT_TRUE(note != std::string::npos && err.find(c.message + "\n", note) != std::string::npos)
+            << err;
+        size_t line =
+            record.find("{\"event\":\"program\",\"command\":\"PROG 3\",\"exit_code\":-1,\"reason\":");
+        EXPECT_TRUE(line != std::string::npos &&
+                    record.find(json_text(c.message) + "\"}\n", line) != std::string::npos)
+            << record;
     }
 }
 
@@ -302,7 +321,7 @@ TEST_F(EmulatorRun, TheTimeLimitEndsAHungProgram) {
     const std::string tmp = s.path("tmp");
     fs::create_directory(tmp);
     join("@RA = @Spawn(\"PROG H\")\r\n", "@Execute(\"C:\\\\TOOLS\\\\PROG.COM\", \"H\")");
-    EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x y z\n", "TMPDIR='" + tmp + "'"), 0)
+    EXPECT_EQ(e2e::run_joined(s, "INSTALL.EXE", "x y z\n", "TMPDIR='" + tmp + "' PAKVERO_LOG=log.jsonl"), 0)
         << slurp(s.path("err.txt"));
     std::vector<std::string> shots = snapshots(screens());
     ASSERT_EQ(shots.size(), 4u) << screens();
@@ -312,6 +331,10 @@ TEST_F(EmulatorRun, TheTimeLimitEndsAHungProgram) {
         EXPECT_NE(shots[1].find(text), std::string::npos) << shots[1];
     EXPECT_NE(shots[2].find("The block goes on."), std::string::npos) << shots[2];
     EXPECT_TRUE(fs::exists(s.path("c/HUNG.TXT")));
+    EXPECT_NE(slurp(s.path("log.jsonl"))
+                  .find("\"reason\":\"The DOS program was ended at the emulator's time limit"),
+              std::string::npos)
+        << slurp(s.path("log.jsonl"));
     EXPECT_TRUE(fs::is_empty(tmp));
     // No emulator is left running on the run's scratch folders.
     std::error_code error;

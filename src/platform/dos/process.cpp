@@ -2,8 +2,8 @@
 #include "platform/dos/process.h"
 
 #include "platform/drives/write_behind.h"
-#include "platform/shell/program_file.h"
 #include "platform/machine/run_log.h"
+#include "platform/shell/program_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,15 @@
 
 namespace {
 bool g_exit_trap = false;
+
+std::string& exit_notes() {
+    static std::string text;
+    return text;
+}
+} // namespace
+
+void host_note_at_exit(const std::string& line) {
+    if (exit_notes().find(line + "\n") == std::string::npos) exit_notes() += line + "\n";
 }
 
 void set_exit_trap(bool throw_instead) {
@@ -28,6 +37,7 @@ void host_exit(int status) {
     // not done what it says.
     if (!write_behind_finish() && status == 0) status = 1;
     std::fputs(image_program_notes().c_str(), stderr);
+    std::fputs(exit_notes().c_str(), stderr);
     run_log_line("{\"event\":\"end\",\"status\":" + std::to_string(status) + "}");
     // A run whose record is incomplete has not done what its caller asked for.
     if (status == 0 && run_log_failed()) status = 1;

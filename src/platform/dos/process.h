@@ -1,6 +1,8 @@
 // Ending the process. Tests may trap the end instead, to look at what the program left behind.
 #pragma once
 
+#include <string>
+
 struct HostExit {
     int status;
 };
@@ -9,6 +11,9 @@ struct HostExit {
 // ends the process, or throws HostExit when the trap is set.
 [[noreturn]] void host_exit(int status);
 void set_exit_trap(bool throw_instead);
+// A line for the standard error stream at the end of the run, once the screen is the terminal's again:
+// what the user saw only on a screen that was put back over it. The same line is kept once.
+void host_note_at_exit(const std::string& line);
 // From a handler of SIGTERM, SIGHUP or SIGQUIT, before the signal ends the process: the files already
 // closed reach the disk (two seconds at most), and the record ends saying the run was stopped.
 void host_stopped(int sig);

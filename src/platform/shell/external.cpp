@@ -2,6 +2,8 @@
 // program directly, a real DOS program in the emulator, COMMAND.COM as a second interpreter.
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_path.h"
+#include "platform/dos/exec_why.h"
+#include "platform/dos/process.h"
 #include "platform/shell/console.h"
 #include "platform/shell/emulator.h"
 #include "platform/shell/host_start.h"
@@ -85,6 +87,11 @@ void run_dos(Shell& shell, const std::string& path, const std::string& tail) {
     EmulatorResult result = emulator_run(request);
     if (!result.started) {
         shell_message(shell, result.message + "\n");
+        // The installer's screen comes back over it: the record and the end of the run keep it.
+        std::string reason = result.message;
+        for (char& c : reason) c = c == '\n' ? ' ' : c;
+        exec_note_why(reason);
+        host_note_at_exit(path + " did not run: " + reason);
         return;
     }
     if (request.output_wanted) shell_write(shell, result.output);

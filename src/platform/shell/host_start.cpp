@@ -152,12 +152,16 @@ uint16_t host_start(HostStart& start) {
         exec_note_why("the current directory has no host folder to run a program in");
         return kNoExitCode;
     }
+    // A helper's end is the program's to tell, in its own words.
+    auto note_why = [&start](const std::string& why) {
+        if (start.dir.empty()) exec_note_why(why);
+    };
     std::vector<std::string> args = start.args;
     std::vector<char*> argv = pointers(args), envp = pointers(c.env);
     // A failed start reaches the installer through this pipe; a started program closes it unseen.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
-        exec_note_why(std::string("the program could not be started: ") + std::strerror(errno));
+        note_why(std::string("the program could not be started: ") + std::strerror(errno));
         return kNoExitCode;
     }
     std::fflush(stdout);
@@ -203,18 +207,17 @@ uint16_t host_start(HostStart& start) {
     if (!start.terminal_given) frontend_resume();
     host_quit_watch(false);
     if (!started) dos_fail(exec_error(error));
-    if (!started)
-        exec_note_why(start.file + " could not be started: " + std::strerror(error ? error : errno));
-    if (started && !waited) exec_note_why("the program could not be waited for");
+    if (!started) note_why(start.file + " could not be started: " + std::strerror(error ? error : errno));
+    if (started && !waited) note_why("the program could not be waited for");
     if (!started || !waited) return kNoExitCode;
     // A child ended by a signal or the quit key ended as one broken off by Ctrl-C does on DOS.
     dos_state().return_code = WIFEXITED(status) ? static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF) : 0x0100;
     start.interrupted = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
     if (!WIFEXITED(status)) {
         const char* name = sigabbrev_np(WTERMSIG(status));
-        exec_note_why(g_quit ? std::string("ended by the quit key (Ctrl-\\)")
-                             : "ended by the signal SIG" +
-                                   std::string(name ? name : std::to_string(WTERMSIG(status))));
+        note_why(g_quit ? std::string("ended by the quit key (Ctrl-\\)")
+                        : "ended by the signal SIG" +
+                              std::string(name ? name : std::to_string(WTERMSIG(status))));
         return kNoExitCode;
     }
     return static_cast<uint16_t>(WEXITSTATUS(status));
