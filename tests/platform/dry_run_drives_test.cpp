@@ -59,7 +59,17 @@ TEST_F(DryRunDrives, TheRunSeesItsChangesAndTheFolderKeepsEveryByte) {
     start();
 
     ASSERT_EQ(write_dos("C:\\NEW.TXT", "new"), DosError::None);
+    // A handle reading a file goes on reading it, at its place, once the file is changed, as on the
+    // real drive.
+    DosHandle reading = kNoHandle;
+    ASSERT_EQ(dos_open("C:\\OLD.TXT", kOpenRead, reading), DosError::None);
+    char got[16] = {};
+    uint16_t done = 0;
+    ASSERT_EQ(dos_read(reading, got, 4, done), DosError::None);
     ASSERT_EQ(write_dos("C:\\OLD.TXT", "changed"), DosError::None);
+    ASSERT_EQ(dos_read(reading, got, sizeof got, done), DosError::None);
+    EXPECT_EQ(std::string(got, done), "ged");
+    dos_close(reading);
     // A date set through a handle opened for reading reaches the copy only.
     DosHandle h = kNoHandle;
     ASSERT_EQ(dos_open("C:\\RO.TXT", kOpenRead, h), DosError::None);

@@ -344,6 +344,8 @@ DosError dos_set_ftime(DosHandle handle, uint16_t date, uint16_t time) {
         return DosError::None;
     }
     if (f->fd < 0 && !f->later) return DosError::None;
+    if (f->fd >= 0 && f->mode == kOpenRead)
+        if (Drive* drive = drive_get(f->drive)) drive->before_time_set(f->path, f->fd);
     if (f->fd >= 0 && !set_host_time(f->fd, date, time)) return dos_fail(DosError::AccessDenied);
     f->time_set = true;
     f->moved_time = false;

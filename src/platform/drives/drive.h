@@ -96,6 +96,10 @@ class Drive {
     // files where no host path reaches them.
     virtual std::string record_path(const std::string& path) { return host_path(path); }
 
+    // A handle's date is about to be set through its descriptor fd, which may have been opened only for
+    // reading: a drive that must not be changed puts a copy of its own under the same descriptor first.
+    virtual void before_time_set(const std::string& path, int fd) { (void)path, (void)fd; }
+
     // Drives whose files are their own (own_files) answer open and create through these instead.
     virtual bool own_files() const { return false; }
     virtual DosError open_own(const std::string& path, uint8_t mode, std::unique_ptr<DriveFile>& file) {

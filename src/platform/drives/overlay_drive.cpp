@@ -175,7 +175,38 @@ DosError OverlayDrive::copy_file_up(const std::string& path, const DriveEntry& e
     }
     upper_bytes_ += size;
     shadowed_ += size;
-    return upper_->set_attr(path, static_cast<uint8_t>(entry.attr & ~kAttrDirectory));
+    e = upper_->set_attr(path, static_cast<uint8_t>(entry.attr & ~kAttrDirectory));
+    move_readers(path);
+    return e;
+}
+
+void OverlayDrive::move_readers(const std::string& path) {
+    const auto found = readers_.find(path);
+    if (found == readers_.end()) return;
+    for (const Reader& r : found->second) {
+        struct stat st {};
+        // Closed since, and the number maybe another file's now: that one is left alone.
+        if (fstat(r.fd, &st) != 0 || st.st_dev != r.dev || st.st_ino != r.ino) continue;
+        int copy = -1;
+        if (upper_->open(path, kOpenRead, copy) != DosError::None) continue;
+        const off_t at = lseek(r.fd, 0, SEEK_CUR);
+        if (at >= 0) lseek(copy, at, SEEK_SET);
+        const int flags = fcntl(r.fd, F_GETFD);
+        dup2(copy, r.fd);
+        if (flags >= 0) fcntl(r.fd, F_SETFD, flags);
+        close(copy);
+    }
+    readers_.erase(found);
+}
+
+void OverlayDrive::before_time_set(const std::string& path, int fd) {
+    const auto found = readers_.find(path);
+    if (found == readers_.end()) return;
+    for (const Reader& r : found->second)
+        if (r.fd == fd) {
+            bring_up(path);
+            return;
+        }
 }
 
 DosError OverlayDrive::copy_dir_up(const std::string& path, const DriveEntry& entry, bool deep) {
@@ -212,9 +243,20 @@ DosError OverlayDrive::bring_up(const std::string& path, bool deep) {
     return (entry.attr & kAttrDirectory) ? copy_dir_up(path, entry, deep) : copy_file_up(path, entry);
 }
 
-// Even a read goes to the copy: a handle on the real file could still change its date.
 DosError OverlayDrive::open(const std::string& path, uint8_t mode, int& fd) {
     if (profile().read_only && mode != kOpenRead) return lower_->open(path, mode, fd);
+    // A read is taken from the real file, which is not copied unless the handle would change it.
+    if (mode == kOpenRead && !lower_->own_files() && !in_upper(path) && !hidden(path)) {
+        DosError e = lower_->open(path, mode, fd);
+        if (e == DosError::FileNotFound || e == DosError::PathNotFound) return missing(path);
+        struct stat st {};
+        if (e == DosError::None && fstat(fd, &st) == 0) {
+            std::vector<Reader>& readers = readers_[path];
+            std::erase_if(readers, [&](const Reader& r) { return r.fd == fd; }); // closed: the number is free
+            readers.push_back({fd, st.st_dev, st.st_ino});
+        }
+        return e;
+    }
     DosError e = bring_up(path);
     if (e != DosError::None) return e;
     if (!in_upper(path)) return missing(path);

@@ -1,17 +1,21 @@
 // A drive that a trial run works on without changing it. Every change lands in a private host folder
 // (the upper drive) whose entries stand in place of the real drive's; a file is copied up before it is
-// opened, so no handle ever reaches a real file, and the names removed are remembered, which hides what
-// the real drive holds under them. The run reads back what it wrote, as on the real drive. Free space
-// is the real drive's less what the changes add, so that a space check answers as it would for real.
+// changed, and the names removed are remembered, which hides what the real drive holds under them. A
+// file opened only for reading is read where it is, until something would change it: then the handle
+// is moved onto the copy, at the same place. The run reads back what it wrote, as on the real drive. Free
+// space is the real drive's less what the changes add, so that a space check answers as it would for real.
 #pragma once
 
 #include "platform/drives/drive.h"
 #include "platform/drives/local_drive.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 // A file read through the drive it is on, piece by piece into take, which answers false to stop
 // (InsufficientDiskSpace then).
@@ -52,6 +56,7 @@ class OverlayDrive final : public Drive {
     // Where the real run would have the entry, whether or not it is there yet.
     std::string host_path(const std::string& path) override;
     bool geometry(DriveGeometry& geometry) override;
+    void before_time_set(const std::string& path, int fd) override;
 
   private:
     bool hidden(const std::string& path) const;
@@ -66,10 +71,20 @@ class OverlayDrive final : public Drive {
     DosError move(const std::string& from, const std::string& to, bool replace);
     // Lower entries in a directory that DOS cannot see (host names that are no 8.3 names).
     bool has_unseen_entries(const std::string& dir);
+    // The handles reading the real file are moved onto its copy.
+    void move_readers(const std::string& path);
 
+    // A descriptor handed out for reading a real file, with the file it was opened on: DOS closes it
+    // without telling the drive, and a later open may reuse the number.
+    struct Reader {
+        int fd;
+        dev_t dev;
+        ino_t ino;
+    };
     std::unique_ptr<Drive> lower_;
     std::unique_ptr<LocalDrive> upper_;
     std::set<std::string> removed_; // names removed from the drive: the real entries under them are gone
-    int64_t upper_bytes_ = 0;       // the bytes of the upper files
-    int64_t shadowed_ = 0;          // the bytes of the real files they stand for
+    std::map<std::string, std::vector<Reader>> readers_;
+    int64_t upper_bytes_ = 0; // the bytes of the upper files
+    int64_t shadowed_ = 0;    // the bytes of the real files they stand for
 };
