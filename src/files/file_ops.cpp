@@ -99,6 +99,19 @@ int s_read(DosHandle handle, void* buffer, uint16_t count, const char* caption) 
     }
 }
 
+int s_read_from(DosHandle handle, uint32_t at, void* buffer, uint16_t count, uint16_t need) {
+    for (;;) {
+        uint32_t now = 0;
+        uint16_t done = 0;
+        DosError error = failed(dos_seek(handle, static_cast<int32_t>(at), kSeekSet, now));
+        if (error == DosError::None) error = failed(dos_read(handle, buffer, count, done));
+        if (error == DosError::None && done >= need) return done;
+        put_dos_error(retry_box);
+        wputs(retry_box, "Unable to read file");
+        ask_retry_abort(retry_box);
+    }
+}
+
 int s_write(char drive, const void* buffer, uint16_t count, DosHandle handle, const char* caption) {
     const uint8_t* next = static_cast<const uint8_t*>(buffer);
     uint16_t left = count;

@@ -20,6 +20,10 @@ constexpr uint16_t kPermRead = 0x0100, kPermWrite = 0x0080;
 // The count read, or -1. With a caption anything short of count is a failure; a retry reads again from
 // the handle's present position.
 int s_read(DosHandle handle, void* buffer, uint16_t count, const char* caption);
+// Reads ahead: up to count bytes from position at, of which the first need must be there (fewer than
+// count only where the file ends). While they cannot be read it asks Retry or Abort, and each try starts
+// again at at, so that the buffer never holds bytes from two places. The count read.
+int s_read_from(DosHandle handle, uint32_t at, void* buffer, uint16_t count, uint16_t need);
 // The bytes written, or -1 when DOS refused without a caption. With a caption a short write may end the
 // run with the disk-full message (drive is the letter whose free space is read); a retry writes the bytes
 // not yet written.

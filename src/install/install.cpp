@@ -1,5 +1,6 @@
-// The installation loop and the stored members' way through the copy buffer: copy_file reads members
-// into the buffer behind the pending copies, flushram writes the pending copies out to their files.
+// The installation loop and the stored members' way through the copy buffer: copy_file fills the buffer
+// with a stretch of the library and takes each member from where it lies there, flushram writes the
+// pending copies out to their files.
 #include "install/install.h"
 
 #include "files/drive_table.h"
@@ -17,12 +18,12 @@
 #include "ui/reports.h"
 #include "ui/window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
 namespace {
 
-constexpr uint32_t kLargestRead = 0xF000;
 constexpr uint32_t kWritePiece = 30720;
 constexpr uint16_t kLabelSize = 100;
 
@@ -38,12 +39,6 @@ bool same_label(const char* a, const char* b) {
 
 uint32_t buffer_size() {
     return static_cast<uint32_t>(run_buffers.copy_end - run_buffers.copy_start);
-}
-uint32_t free_room() {
-    return static_cast<uint32_t>(run_buffers.copy_end - run_buffers.copy_fill);
-}
-bool room_left() {
-    return free_room() >= buffer_size() / 10;
 }
 
 // Releases every pending copy but keep, which stays as the only one.
@@ -93,14 +88,6 @@ void group_by_output_disk(Project& project, const FileEntry& entry) {
     std::strncpy(install_state.disk_label, label, kLabelSize - 1);
 }
 
-// Some member after this one still reads input.
-bool input_follows(const FileEntry& entry) {
-    for (const FileEntry* next = entry.next; next; next = next->next) {
-        if (!(next->flags & kEntrySkipped)) return true;
-    }
-    return false;
-}
-
 [[noreturn]] void refuse_split() {
     script_error("Split files are not allowed in the SFX version of w/PAKVERO");
 }
@@ -114,7 +101,45 @@ void ensure_copy_buffer() {
     run_buffers.copy_end = run_buffers.copy_start + size;
 }
 
-// Reads a stored member into the copy buffer, writing the pending files whenever the buffer runs full.
+// The copy buffer holds a stretch of the library for this input: its bytes from window_start on.
+bool window_valid() {
+    const InstallState& s = install_state;
+    return s.window_length > 0 && s.window_input == s.input && s.window_buffer == run_buffers.copy_start;
+}
+
+void forget_window() {
+    install_state.window_length = 0;
+}
+
+// The library's bytes from position at on, up to left of them: where they lie in the copy buffer and
+// how many it holds. A buffer that does not hold the first is filled from there in one read, so that
+// the small members that follow cost no read or seek of their own.
+uint8_t* library_bytes(uint32_t at, uint32_t left, uint32_t& count) {
+    InstallState& s = install_state;
+    if (!window_valid() || at < s.window_start || at - s.window_start >= s.window_length) {
+        forget_window();
+        const uint16_t size = static_cast<uint16_t>(buffer_size());
+        const uint16_t need = static_cast<uint16_t>(std::min<uint32_t>(left, size));
+        // An earlier lookup's error must not be shown as the reason of a short read.
+        last_error_text(nullptr);
+        const int got = s_read_from(s.input, at, run_buffers.copy_start, size, need);
+        s.window_input = s.input;
+        s.window_buffer = run_buffers.copy_start;
+        s.window_start = at;
+        s.window_length = static_cast<uint32_t>(got);
+    }
+    const uint32_t offset = at - s.window_start;
+    count = std::min(left, s.window_length - offset);
+    return run_buffers.copy_start + offset;
+}
+
+void close_input(const char* file_name, const char* caption) {
+    forget_window();
+    s_close(&install_state.input, file_name, caption);
+}
+
+// Writes a stored member from where its bytes lie in the copy buffer, filling the buffer from the
+// library whenever it does not hold them.
 DosHandle copy_member(Project& project, DiskDef* disk, FileEntry& entry) {
     ensure_copy_buffer();
     if (!(entry.flags2 & kEntry2RecordEnds)) refuse_split();
@@ -126,53 +151,34 @@ DosHandle copy_member(Project& project, DiskDef* disk, FileEntry& entry) {
         return install_state.input;
     }
     group_by_output_disk(project, entry);
+    // The buffer is about to take other bytes of the library: nothing may still wait in it.
+    if (install_state.pending) write_pending();
     FileEntry* copy = append_pending(entry);
-    open_in(project, disk, copy, install_state.input);
     copy->written = 0;
     copy->read_count = 0;
-    copy->buffer_pos = copy->size2 > 0 ? run_buffers.copy_fill : nullptr;
+    copy->buffer_pos = nullptr;
     display_copy_progress(project, "Reading: Library File --> %s", copy->name);
     bool first_piece = true;
     while (copy->read_count < copy->size2) {
         poll_escape();
-        uint32_t piece = copy->size2 - copy->read_count;
-        const uint32_t room = free_room() > 10 ? free_room() - 10 : 0;
-        if (piece > room) piece = room;
-        if (piece > kLargestRead) piece = kLargestRead;
         if (first_piece && wants_check(project, *copy))
             display_copy_progress(project, "Verifying: %s", copy->name);
         first_piece = false;
-        if (piece > 0) {
-            // An earlier lookup's error must not be shown as the reason of a short read.
-            last_error_text(nullptr);
-            s_read(install_state.input, run_buffers.copy_fill, static_cast<uint16_t>(piece), "copy_file");
-            if (!copy->buffer_pos) copy->buffer_pos = run_buffers.copy_fill;
-            run_buffers.copy_fill += piece;
-            copy->data_pos += piece;
-            copy->read_count += piece;
-        }
-        if (room_left()) continue;
+        uint32_t count = 0;
+        copy->buffer_pos = library_bytes(copy->data_pos, copy->size2 - copy->read_count, count);
+        copy->data_pos += count;
+        copy->read_count += count;
+        if (copy->read_count == copy->size2) break;
+        // The member goes on past the buffer: what it holds is written before the buffer is filled again.
         if (flushram(project, install_state.pending)) {
-            empty_pending(nullptr); // the member was written whole and is released with the rest
+            empty_pending(nullptr); // its file was not to be written: the rest of it is not read
             break;
-        } else {
-            __EMemCheck(copy);
-            empty_pending(copy);
         }
+        __EMemCheck(copy);
+        empty_pending(copy);
     }
-    if (!entry.next) s_close(&install_state.input, entry.name, "copy 3");
-    if (install_state.pending && install_state.input != kNoHandle && input_follows(entry) && room_left())
-        return install_state.input;
-    if (!install_state.pending) return install_state.input;
-    FileEntry* last = install_state.pending;
-    while (last->next) last = last->next;
-    if (flushram(project, install_state.pending)) {
-        empty_pending(nullptr);
-    } else {
-        __EMemCheck(last);
-        empty_pending(last);
-        last->buffer_pos = nullptr;
-    }
+    if (!entry.next) close_input(entry.name, "copy 3");
+    write_pending();
     return install_state.input;
 }
 
@@ -204,6 +210,7 @@ DosHandle copy_file(Project* project, DiskDef* disk, FileEntry* entry) {
         if (install_state.library_start)
             s_seek(install_state.input, static_cast<int32_t>(install_state.library_start), kSeekSet,
                    entry->name, "copy_file");
+        forget_window(); // the index may come from another file on the same handle
         return install_state.input = open_in(*project, disk, entry, install_state.input);
     }
     return copy_member(*project, disk, *entry);
@@ -264,7 +271,7 @@ void install(Project& project) {
         for (FileEntry* library = disk->entries; library; library = library->next) {
             if ((library->flags & kEntryKindMask) != kEntryLibrary) continue;
             if (library_open) {
-                s_close(&install_state.input, library->name, "install 1");
+                close_input(library->name, "install 1");
                 library_open = false;
             }
             copy_file(&project, disk, library);
@@ -285,7 +292,7 @@ void install(Project& project) {
             }
         }
         if (library_open) {
-            s_close(&install_state.input, "Current .RED file", "install 2");
+            close_input("Current .RED file", "install 2");
             library_open = false;
         }
     }
@@ -302,6 +309,7 @@ void install(Project& project) {
 
 void set_install_input(DosHandle handle, uint32_t library_start) {
     install_state.input = handle;
+    install_state.window_length = 0;
     install_state.library_start = library_start;
 }
 

@@ -15,8 +15,14 @@ struct InstallState {
     uint32_t library_start = 0; // where the first record lies; 0 when the handle already stands there
     DosHandle output = kNoHandle;
     FileEntry* pending = nullptr; // copies of the entries whose data is in the copy buffer, reading order
-    char* disk_label = nullptr;   // 100 bytes, tag "copy_file"
-    char* out_path = nullptr;     // 150 bytes each, tag "s_open_out"
+    // The stretch of the library the copy buffer holds (read in one piece): window_length bytes from
+    // window_start on, while input and the buffer are the ones it was read through.
+    DosHandle window_input = kNoHandle;
+    const uint8_t* window_buffer = nullptr;
+    uint32_t window_start = 0;
+    uint32_t window_length = 0;
+    char* disk_label = nullptr; // 100 bytes, tag "copy_file"
+    char* out_path = nullptr;   // 150 bytes each, tag "s_open_out"
     char* out_path2 = nullptr;
     char* progress_line = nullptr; // 256 bytes, tag "display_copy_progress"
     int damaged_skipped = 0;       // damaged files the user chose to go without

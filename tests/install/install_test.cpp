@@ -133,6 +133,29 @@ TEST_F(Install, AStoredMemberLargerThanTheBufferIsWrittenInPasses) {
     EXPECT_TRUE(key_waits().empty());
 }
 
+// Members share the buffer's stretch of the library, run over its end, and are taken out of library
+// order and around a compressed one that reads the same handle: each file gets its own bytes.
+TEST_F(Install, StoredMembersAreTakenFromTheBufferWhereverTheyLie) {
+    TearDown();
+    start(8000);
+    std::vector<Member> members;
+    for (int i = 0; i < 30; ++i)
+        members.push_back({"F" + std::to_string(i) + ".DAT", noise_of(37 + i * 181 % 1900, i + 1)});
+    members.push_back({"EMPTY.DAT", ""});
+    members.push_back({"PACKED.TXT", text_of(12000), kMethodCompressed});
+    members.push_back({"ACROSS.DAT", noise_of(19000, 99)});
+    members.push_back({"LAST.DAT", noise_of(300, 98)});
+    put_library(members);
+    // Library order for the first half, then backwards, with the compressed one in between.
+    for (size_t i = 0; i < members.size(); ++i) {
+        const size_t at = i < 15 ? i : members.size() - 1 - (i - 15);
+        d.add(members[at].name);
+    }
+    EXPECT_EQ(run_install(), -1);
+    for (const Member& m : members) EXPECT_TRUE(host_read("c/APP/" + m.name) == m.data) << m.name;
+    EXPECT_TRUE(key_waits().empty());
+}
+
 TEST_F(Install, ACopyBufferTooSmallToFillIsReplaced) {
     for (uint16_t size : {0, 50}) {
         TearDown();
