@@ -2,6 +2,7 @@
 
 #include "driver/dry_run_plan.h"
 #include "platform/dos/dry_run_drives.h"
+#include "platform/dos/process.h"
 #include "platform/machine/run_log.h"
 #include "runtime/exit_hooks.h"
 #include "script/finish.h"
@@ -18,6 +19,7 @@ void replace_not_started(const char*, const char*, const char*) {
 }
 
 void end_dry_run() {
+    host_set_last_words(nullptr);
     show_plan();
     dry_run_drives_end();
 }
@@ -34,6 +36,8 @@ void start_dry_run() {
     }
     run_log_keep();
     set_exec_replace(replace_not_started);
-    // Registered before the screen's own hook, so that it runs once the screen is restored.
+    // Registered before the screen's own hook, so that it runs once the screen is restored; a way out
+    // that passes the hooks by still ends it.
     add_exit_hook(end_dry_run);
+    host_set_last_words(end_dry_run);
 }

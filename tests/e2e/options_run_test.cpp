@@ -422,6 +422,24 @@ TEST_F(OptionsRun, ADryRunWritesNothingAndItsPlanIsWhatTheRealRunDoes) {
         << plan;
 }
 
+// A drive without room for the product stops the dry run where it stops the real one, with the same
+// message and status; the key script running out there passes the run's own way out by, yet the
+// private folder goes and the plan says how far the run came.
+TEST_F(OptionsRun, ADryRunFailsAsTheRealRunOnAFullDrive) {
+    join(kInstall);
+    std::filesystem::create_directories(s.path("tmp"));
+    const std::string drives = "PAKVERO_KEYS='Enter' PAKVERO_DRIVES='A=" + s.path("a") +
+                               ":removable,C=" + s.path("c") + ":free=30' TMPDIR='" + s.path("tmp") + "'";
+    const Outcome dry = start("--dry-run", drives);
+    EXPECT_TRUE(std::filesystem::is_empty(s.path("c")));
+    EXPECT_TRUE(std::filesystem::is_empty(s.path("tmp")));
+    EXPECT_NE(dry.out.find("  write C:\\STARS\\README.TXT (27 bytes, new)\n"), std::string::npos) << dry.out;
+    const Outcome real = start("", drives);
+    EXPECT_EQ(dry.status, real.status);
+    EXPECT_EQ(dry.err, real.err);
+    EXPECT_NE(real.err.find("Drive C: only has 0 bytes free"), std::string::npos) << real.err;
+}
+
 // A program that would take the installer's place is not started either: the run ends as if it had
 // ended well, and the plan names it.
 TEST_F(OptionsRun, ADryRunStartsNoProgramInTheInstallersPlace) {

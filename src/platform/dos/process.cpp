@@ -11,6 +11,7 @@
 
 namespace {
 bool g_exit_trap = false;
+void (*g_last_words)() = nullptr;
 
 std::string& exit_notes() {
     static std::string text;
@@ -26,6 +27,10 @@ void set_exit_trap(bool throw_instead) {
     g_exit_trap = throw_instead;
 }
 
+void host_set_last_words(void (*last)()) {
+    g_last_words = last;
+}
+
 void host_stopped(int sig) {
     write_behind_flush_on_signal();
     run_log_stopped(sig);
@@ -38,6 +43,10 @@ void host_exit(int status) {
     if (!write_behind_finish() && status == 0) status = 1;
     std::fputs(image_program_notes().c_str(), stderr);
     std::fputs(exit_notes().c_str(), stderr);
+    if (void (*last)() = g_last_words) {
+        g_last_words = nullptr;
+        last();
+    }
     run_log_line("{\"event\":\"end\",\"status\":" + std::to_string(status) + "}");
     // A run whose record is incomplete has not done what its caller asked for.
     if (status == 0 && run_log_failed()) status = 1;
