@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ void plan_file(Plan& plan, const Fields& e) {
     plan.lines.push_back("write " + shown + " (" + size + " bytes, " + said.at(decision) + ")");
     if (drive_of(dos) >= 0) plan.touched[drive_of(dos)] = true;
     record_event("plan_file", {host_field("dos", shown), host_field("host", field(e, "host")),
-                               number_field("size", std::stoll(size.empty() ? "0" : size)),
+                               number_field("size", std::strtoll(size.c_str(), nullptr, 10)),
                                host_field("decision", decision)});
 }
 
