@@ -38,9 +38,9 @@ struct FatPlace {
 
 // An open file, shared by every handle on it. Its new clusters (fresh) stay out of the old chain
 // until it is committed; a cluster of the old chain that is written to is copied first. The fresh
-// clusters are always the chain's first ones, and all of them when its length changed: the FAT is then
-// changed only where no entry looks, and the entry's one write moves the file from its old chain to
-// its new (which may share the old one's unchanged tail) in a single step.
+// clusters are always the chain's first ones, and all of them when it has more clusters or fewer: the
+// FAT is then changed only where no entry looks, and the entry's one write moves the file from its old
+// chain to its new (which may share the old one's unchanged tail) in a single step.
 struct FatNode {
     FatDir* dir = nullptr;
     size_t slot = 0;
