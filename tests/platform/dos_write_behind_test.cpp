@@ -1,8 +1,11 @@
 // New files are written to the host behind the program's back; nothing the program asks may tell.
 #include "dos_fixture.h"
 #include "platform/dos/dos_state.h"
+#include "platform/dos/process.h"
 #include "platform/drives/write_behind.h"
+#include "platform/machine/run_log.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -169,6 +172,35 @@ TEST_F(DosWriteBehind, AFileTheHostRefusesIsTriedAgainOrNamed) {
     fs::remove(c.path + "/DIR");
     fs::rename(c.path + "/AWAY", c.path + "/DIR");
     EXPECT_EQ(read_dos("C:\\DIR\\FIRST.TXT"), "1"); // given up: the drive works again
+}
+
+// The end of a run that gives a file up: the record, which called it written, says that the host never
+// got it, and the run has failed.
+TEST_F(DosWriteBehind, AFileGivenUpAtTheEndIsNamedInTheRecord) {
+    const std::string record = d.path + "/run.jsonl";
+    setenv("PAKVERO_LOG", record.c_str(), 1);
+    run_log_close();
+    queue_file("C:\\DIR\\GONE.TXT", "data");
+    fs::rename(c.path + "/DIR", c.path + "/AWAY");
+    put(c.path + "/DIR", "");
+    set_exit_trap(true);
+    int status = -1;
+    testing::internal::CaptureStderr();
+    try {
+        host_exit(0);
+    } catch (const HostExit& e) {
+        status = e.status;
+    }
+    testing::internal::GetCapturedStderr();
+    set_exit_trap(false);
+    run_log_close();
+    unsetenv("PAKVERO_LOG");
+    fs::remove(c.path + "/DIR");
+    fs::rename(c.path + "/AWAY", c.path + "/DIR");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(get(record), "{\"event\":\"error\",\"message\":\"The disk cache could not write "
+                           "C:\\\\DIR\\\\GONE.TXT: Not a directory.\"}\n"
+                           "{\"event\":\"end\",\"status\":1}\n");
 }
 
 // Two drives on the same host files: what one has queued, the other finds as written.

@@ -239,12 +239,15 @@ bool WriteBehind::settle() {
     return false;
 }
 
-bool WriteBehind::finish() {
+bool WriteBehind::finish(std::vector<std::string>* words) {
     if (settle()) return true;
     std::unique_lock<std::mutex> hold(lock_);
-    for (const WriteJob& job : failed_)
-        std::fprintf(stderr, "The disk cache could not write %s: %s.\n", job.dos_path.c_str(),
-                     std::strerror(job.error));
+    for (const WriteJob& job : failed_) {
+        const std::string word =
+            "The disk cache could not write " + job.dos_path + ": " + std::strerror(job.error) + ".";
+        std::fprintf(stderr, "%s\n", word.c_str());
+        if (words) words->push_back(word);
+    }
     failed_.clear();
     any_failed_ = false;
     return false;
@@ -270,9 +273,9 @@ std::vector<WriteBehind*> all_writers() {
 }
 } // namespace
 
-bool write_behind_finish() {
+bool write_behind_finish(std::vector<std::string>* words) {
     bool whole = true;
-    for (WriteBehind* writer : all_writers()) whole = writer->finish() && whole;
+    for (WriteBehind* writer : all_writers()) whole = writer->finish(words) && whole;
     return whole;
 }
 

@@ -74,8 +74,8 @@ class WriteBehind {
     bool busy() const { return outstanding_.load(std::memory_order_relaxed) > 0 || failed(); }
     bool failed() const { return any_failed_.load(std::memory_order_relaxed); }
     // At the end of the drive: everything written, and a word on standard error for each file the host
-    // still refuses, which is then given up. False when one was given up.
-    bool finish();
+    // still refuses, which is then given up (and the word added to words). False when one was given up.
+    bool finish(std::vector<std::string>* words = nullptr);
     // Makes the file of a job here and now: 0, or the errno (and nothing left of the file).
     int run(WriteJob& job);
 
@@ -99,8 +99,9 @@ class WriteBehind {
     std::thread thread_;
 };
 
-// At the end of the process: every drive's files written or named. False when one was given up.
-bool write_behind_finish();
+// At the end of the process: every drive's files written or named (each word also added to words).
+// False when one was given up.
+bool write_behind_finish(std::vector<std::string>* words = nullptr);
 // Before a program starts: every drive's queued files on the host, or refused.
 void write_behind_wait();
 // From a handler of a signal that ends the process: waits a little (two seconds at most) for the
