@@ -299,8 +299,21 @@ bool NameCache::current(const std::string& rel, Dir& d) {
         d.names.clear();
         if (!read_names(d)) return false;
     }
-    if (++d.looks == g_watch_after) watch(rel, d);
+    looked(rel, d);
     return true;
+}
+
+// The drive's notification descriptor costs the process some milliseconds at exit, each watch on it
+// little: it is taken once the drive has looked often enough in all to pay for it, and from then on
+// every directory looked at often is watched.
+void NameCache::looked(const std::string& rel, Dir& d) {
+    ++d.looks;
+    ++looks_;
+    if (d.watch >= 0 || d.watch_tried || g_watch_after == 0) return;
+    if (notify_fd_ < 0 && looks_ < g_watch_after) return;
+    if (d.looks < std::min(kWatchEach, g_watch_after)) return;
+    d.watch_tried = true;
+    watch(rel, d);
 }
 
 void NameCache::watch(const std::string& rel, Dir& d) {
@@ -358,7 +371,7 @@ const NameCache::Dir* NameCache::dir(const std::string& rel) {
     if (!read_names(d)) return nullptr;
     d.seen = syncs_;
     Dir& made = dirs_[rel] = std::move(d);
-    if (++made.looks == g_watch_after) watch(rel, made);
+    looked(rel, made);
     return &made;
 }
 

@@ -5,8 +5,8 @@
 // changes, and its writer's, carry the look forward. A directory looked up often on a file system whose
 // every change passes through this kernel is watched instead: the kernel's change notifications then
 // keep it in step with every change, the drive's own and those made behind its back (another program,
-// the user), which the next sync applies in order. Watches are made only where they pay, as ending them
-// costs the process some milliseconds at exit.
+// the user), which the next sync applies in order. The drive watches only once that pays, as ending its
+// notifications costs the process some milliseconds at exit.
 #pragma once
 
 #include <atomic>
@@ -39,8 +39,9 @@ class NameCache {
         int fd = -1;    // O_PATH descriptor of the directory (look's)
         int watch = -1; // its notification watch, once it has one
         std::shared_ptr<DirLook> look;
-        uint64_t seen = 0;  // the sync when it was last looked at
-        uint32_t looks = 0; // syncs it was looked at in, until it is watched
+        uint64_t seen = 0;        // the sync when it was last looked at
+        uint32_t looks = 0;       // syncs it was looked at in, until it is watched
+        bool watch_tried = false; // a watch was asked for (once: the file system may give none)
         // DOS name -> the host spellings that fold into it: the upper-case one first, then in byte order.
         std::map<std::string, std::vector<std::string>> names;
     };
@@ -70,11 +71,13 @@ class NameCache {
     // The look of a cached directory, for the writer; null when it is not cached.
     std::shared_ptr<DirLook> look(const std::string& dir_rel) const;
 
-    // Syncs a directory is looked at in before it is watched: a watch pays only when it saves many
-    // looks, as the process waits for the kernel to end its watches at exit.
+    // Looks at directories, in all, before the drive watches any: its notification descriptor pays
+    // only when it saves many looks, as the process waits for the kernel to end it at exit. From then
+    // on a directory looked at in kWatchEach syncs is watched, as a watch on it costs little more.
     static constexpr uint32_t kWatchAfter = 4096;
-    // Tests: watch a directory once it has been looked at in this many syncs (0: never, as on a file
-    // system without change notifications).
+    static constexpr uint32_t kWatchEach = 16;
+    // Tests: watch once the drive has looked this many times (a directory once it has been looked at
+    // in as many syncs, kWatchEach at most; 0: never, as on a file system without change notifications).
     static void watch_after(uint32_t syncs);
     // Tests: cache at most this many directories (0: as many as the descriptor limit allows).
     static void limit_dirs(size_t most);
@@ -86,6 +89,7 @@ class NameCache {
     void drop_all();
     void forget(const Dir& d); // its descriptor and watch
     bool read_names(Dir& dir);
+    void looked(const std::string& rel, Dir& d); // counts a look, and watches d when it pays
     bool current(const std::string& rel, Dir& d);
     void watch(const std::string& rel, Dir& d);
 
@@ -93,6 +97,7 @@ class NameCache {
     int notify_fd_ = -1;
     bool no_watches_ = false; // no notifications here: never watch
     uint64_t syncs_ = 1;
+    uint64_t looks_ = 0;                        // at all directories, until the drive watches
     std::unordered_map<std::string, Dir> dirs_; // a directory is cached only while its parent is
     std::map<int, std::string> watches_;
 };
