@@ -169,21 +169,27 @@ void WriteBehind::work() {
         hold.unlock();
         size_t memory = 0;
         std::vector<WriteJob> refused;
+        // The written files' pieces go back all at once: the program takes pieces under the same lock.
+        std::vector<char*> spent;
         for (WriteJob& job : taken) {
             memory += job.data.memory();
             if (write_job(root_fd_, job, slot) == 0)
-                job.data.release();
+                job.data.release_to(spent);
             else
                 refused.push_back(std::move(job));
             g_outstanding.fetch_sub(1); // counted without the lock, which a handler's thread may hold
         }
+        give_pieces(spent);
         hold.lock();
         writing_ = false;
         bytes_ -= memory;
         for (WriteJob& job : refused) failed_.push_back(std::move(job));
         if (!refused.empty()) any_failed_ = true;
         outstanding_.fetch_sub(static_cast<int>(taken.size()));
+        // Told with the lock let go, so that a woken waiter does not at once wait again for it.
+        hold.unlock();
         done_.notify_all();
+        hold.lock();
     }
 }
 
@@ -210,7 +216,10 @@ void WriteBehind::submit(WriteJob job) {
     jobs_.push_back(std::move(job));
     outstanding_.fetch_add(1);
     g_outstanding.fetch_add(1);
-    if (idle_) wake_.notify_one();
+    // Told with the lock let go, so that the woken writer does not at once wait for it.
+    const bool wake = idle_;
+    hold.unlock();
+    if (wake) wake_.notify_one();
 }
 
 void WriteBehind::drain(std::unique_lock<std::mutex>& hold) {
@@ -353,6 +362,12 @@ int LaterData::write_to(int fd) const {
         }
     }
     return 0;
+}
+
+void LaterData::release_to(std::vector<char*>& spent) {
+    spent.insert(spent.end(), pieces_.begin(), pieces_.end());
+    pieces_.clear();
+    size_ = 0;
 }
 
 void LaterData::release() {

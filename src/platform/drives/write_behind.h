@@ -39,6 +39,8 @@ class LaterData {
     int write_to(int fd) const;
     // Hands the pieces back for the next files.
     void release();
+    // Hands the pieces to spent instead, for one return of many files' pieces.
+    void release_to(std::vector<char*>& spent);
 
   private:
     std::vector<char*> pieces_;
