@@ -70,6 +70,7 @@ EOF
 
 cd "$WORK"
 "$BIN/redlib" create small.RED small/* 2> /dev/null
+"$BIN/redlib" create -s smallst.RED small/* 2> /dev/null
 "$BIN/redlib" create some.RED some/* 2> /dev/null
 "$BIN/redlib" create few.RED small/S000[0-9][0-9] 2> /dev/null
 "$BIN/redlib" create tree.RED $(cat tree.list) 2> /dev/null
@@ -79,6 +80,7 @@ cd "$WORK"
 (cd small && jlha c2o5q ../few.lzh S000[0-9][0-9] > /dev/null)
 (cd tree && jlha c2o5q ../tree.lzh * > /dev/null)
 (cd tree && tar cf ../tree.tar *)
+(cd small && tar cf ../small.tar *)
 (cd wide && jlha c2o5q ../wide.lzh * > /dev/null)
 # CASE SCRIPT LIBRARY: the installer of a case, on its own drive A:.
 join() {
@@ -87,6 +89,7 @@ join() {
     chmod +x "a-$1/SETUP.EXE"
 }
 join flat flat small
+join smallst flat smallst
 join spread spread small
 join wild wild some
 join named named some

@@ -3,12 +3,14 @@
 # each pair in one hyperfine run (alternating, medians), and each result printed as a ratio.
 #   bench/file_path.sh [BUILD_DIR]   (BUILD_DIR configured with -DPAKVERO_BENCH=ON; default build-bench)
 # Cases: 1,500 small files into one directory against the same over 15; 1,000 of them taken by one
-# "@F *.*" against the same named one by one; 1,500 small files, and the first 100 of them (a small
-# installation, whose fixed costs show), against bsdtar -xf of a jlha archive; the
+# "@F *.*" against the same named one by one; 1,500 small files stored against tar -xf; 1,500 small
+# files, and the first 100 of them (a small installation, whose fixed costs show), against bsdtar -xf of
+# a jlha archive; the
 # corpus spread over a directory tree, compressed against bsdtar -xf of a jlha archive and stored against
 # tar -xf; the corpus's 396 largest files over 237 directories against bsdtar -xf; the stored tree into
 # a FAT16 disk image against mcopy -s (with dosfstools and mtools); the 1,500 small files on a bindfs
-# (FUSE) mount of the target against the same on the target (with bindfs and fuse3); system calls per
+# (FUSE) mount of the target against the same on the target (with bindfs and fuse3); the installer's
+# peak memory on each case (the largest resident set, by GNU time); system calls per
 # installed file (strace -c); redlib create's peak memory (the largest resident set, by GNU time), output
 # size and speed against jlha. Each pair is timed twice, with all cores and on one (taskset -c 0), and
 # both its wall time and its CPU time (user + system of all processes and threads) are compared, so that
@@ -39,7 +41,9 @@ compare "1,500 files into one directory / over 15" "<= 1.5" \
     "ours: one directory" "$(ours flat)" "ours: 15 directories" "$(ours spread)"
 compare "1,000 members by @F *.* / by name" "<= 1.1" \
     "ours: one wildcard entry" "$(ours wild)" "ours: 1,000 named entries" "$(ours named)"
-compare "1,500 small files / bsdtar -xf of jlha archive" "<= 0.6" \
+compare "1,500 small stored files / tar -xf" "<= 1.1" \
+    "ours: small stored files" "$(ours smallst)" "tar -xf small.tar" "$(peer "tar -xf $WORK/small.tar")"
+compare "1,500 small files / bsdtar -xf of jlha archive" "wall <= 0.6, CPU <= 0.7" \
     "ours: small files" "$(ours flat)" "bsdtar -xf small.lzh" "$(peer "bsdtar -xf $WORK/small.lzh")"
 compare "100 small files / bsdtar -xf of jlha archive" "<= 1.3" \
     "ours: 100 small files" "$(ours few)" "bsdtar -xf few.lzh" "$(peer "bsdtar -xf $WORK/few.lzh")"
@@ -47,7 +51,7 @@ compare "corpus tree compressed / bsdtar -xf of jlha archive" "<= 0.6" \
     "ours: corpus tree" "$(ours tree)" "bsdtar -xf tree.lzh" "$(peer "bsdtar -xf $WORK/tree.lzh")"
 compare "largest 396 in 237 directories / bsdtar -xf of jlha" "<= 0.6" \
     "ours: wide tree" "$(ours wide)" "bsdtar -xf wide.lzh" "$(peer "bsdtar -xf $WORK/wide.lzh")"
-compare "corpus tree stored / tar -xf" "<= 1.3" \
+compare "corpus tree stored / tar -xf" "<= 1.1" \
     "ours: stored tree" "$(ours stored)" "tar -xf tree.tar" "$(peer "tar -xf $WORK/tree.tar")"
 
 # Into a disk image: the stored tree onto a drive on a fresh FAT16 image, against mtools' mcopy of the
@@ -80,6 +84,21 @@ if command -v bindfs > /dev/null && mkdir -p fuse && bindfs --no-allow-other c f
         "bsdtar: on the host" "mkdir -p $WORK/c/APP && cd $WORK/c/APP && bsdtar -xf $WORK/small.lzh"
 else
     echo "bench: bindfs is not installed or cannot mount here: the FUSE case is left out" >&2
+fi
+
+echo "== Peak memory of the installer (the largest resident set, by GNU time; goal < 8192 KB)"
+for case in flat spread wild named few smallst tree stored wide; do
+    sh -c "$clean"
+    kb=$(cd "$WORK/a-$case" && PAKVERO_DRIVES=A=$WORK/a-$case:removable,C=$WORK/c \
+        /usr/bin/time -f %M ./SETUP.EXE 2>&1 > /dev/null | tail -1)
+    printf "PEAK %-52s %s KB\n" "$case" "$kb"
+done
+sh -c "$clean"
+if [ -f fresh.img ]; then
+    cp fresh.img c.img
+    kb=$(cd "$WORK/a-image" && PAKVERO_DRIVES=A=$WORK/a-image:removable,C=$WORK/c.img:image \
+        /usr/bin/time -f %M ./SETUP.EXE 2>&1 > /dev/null | tail -1)
+    printf "PEAK %-52s %s KB\n" "image" "$kb"
 fi
 
 echo "== System calls per installed file (strace -f -c)"
