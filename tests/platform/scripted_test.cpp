@@ -1,7 +1,7 @@
 #include "platform/front/scripted.h"
 
-#include "platform/dos/dos.h"
 #include "platform/bios/keyboard.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/process.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +103,7 @@ TEST(KeyScript, SourceAnswersWaitsRaisesBreakAndRunsOut) {
     EXPECT_EQ(g_breaks, 2) << "a key is not taken by the look";
     scripted_stop();
     dos_set_break_handler(nullptr);
+    set_exit_trap(false);
 }
 
 TEST(KeyScript, ScriptFromAFile) {

@@ -2,6 +2,7 @@
 // a program that takes the installer's place: a host program as itself, a batch file in the interpreter.
 #include "dos_fixture.h"
 #include "platform/bios/interrupts.h"
+#include "platform/dos/process.h"
 #include "platform/shell/batch_file.h"
 #include "platform/shell/command_line.h"
 #include "platform/shell/host_start.h"
@@ -103,7 +104,14 @@ int run_program(const char* program, const char* arguments, std::string* out = n
     if (pid == 0) {
         dup2(pipe_fd[1], 1);
         close(pipe_fd[0]);
-        _exit(100 + static_cast<int>(dos_exec_program(program, "NAME", arguments)));
+        // The child never returns into the tests, whatever an earlier test left the way out set to.
+        try {
+            _exit(100 + static_cast<int>(dos_exec_program(program, "NAME", arguments)));
+        } catch (const HostExit& e) {
+            _exit(e.status);
+        } catch (...) {
+            _exit(99);
+        }
     }
     close(pipe_fd[1]);
     char buffer[256];
