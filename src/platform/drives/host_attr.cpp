@@ -108,8 +108,18 @@ void host_dos_time(time_t when, uint16_t& date, uint16_t& time) {
 }
 
 time_t host_time_from_dos(uint16_t date, uint16_t time) {
+    // The files of a library mostly share a few stamps, and each conversion has the C library look at
+    // the zone file again: the last answer is kept for the next file of the same stamp.
+    thread_local struct {
+        bool known = false;
+        uint16_t date = 0, time = 0;
+        time_t when = 0;
+    } last;
+    if (last.known && last.date == date && last.time == time) return last.when;
     struct tm t = dos_stamp_to_calendar(date, time);
-    return mktime(&t);
+    const time_t when = mktime(&t);
+    last = {true, date, time, when};
+    return when;
 }
 
 void host_attr_reset() {
