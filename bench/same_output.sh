@@ -5,7 +5,8 @@
 # statuses are compared; then each case is timed, new against old in one hyperfine run.
 #   bench/same_output.sh NEW_BUILD OLD_BUILD   (each holding pakvero, bindler and redlib)
 # Needs what file_path.sh needs; the image case also dosfstools and mtools, the FUSE case bindfs.
-# RUNS and ROUNDS as in file_path.sh (default 10 and 3); TIMES=0 leaves the timings out.
+# RUNS and ROUNDS as in file_path.sh (default 10 and 3); TIMES=0 leaves the timings out. The work
+# directory is made under TMPDIR (default /tmp), as in file_path.sh.
 set -e
 [ $# -eq 2 ] || { echo "usage: $0 NEW_BUILD OLD_BUILD" >&2; exit 2; }
 HERE=$(realpath "$(dirname "$0")")
@@ -19,7 +20,7 @@ done
 CORPUS=$(realpath "$CORPUS")
 BIN=$(realpath "$1")
 OLD=$(realpath "$2")
-WORK=$(mktemp -d /tmp/pakvero-same-XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pakvero-same-XXXXXX")
 [ -n "$KEEP" ] || trap 'rm -rf "$WORK"' EXIT
 
 . "$HERE/cases.sh"
