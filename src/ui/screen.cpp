@@ -136,6 +136,66 @@ void wputc(int ch) {
     set_cursor(row, col);
 }
 
+void wputc_text(std::string_view text) {
+    Screen& s = screen();
+    uint8_t* ram = video_memory(video_display_segment());
+    int row = 0, col = 0;
+    get_cursor(row, col);
+    auto scroll = [&s] {
+        bios_scroll_up(1, s.attr, static_cast<uint8_t>(s.top), static_cast<uint8_t>(s.left),
+                       static_cast<uint8_t>(s.bottom), static_cast<uint8_t>(s.right));
+    };
+    auto put = [&s, ram](int r, int c, uint8_t ch) {
+        if (r >= kVideoRows || c >= kVideoCols) return;
+        ram[r * kVideoCols * 2 + c * 2] = ch;
+        ram[r * kVideoCols * 2 + c * 2 + 1] = s.attr;
+    };
+    // The cursor stays here between characters, as wputc would leave it, and goes back to the BIOS once
+    // at the end: a progress line is a run of plain characters.
+    for (char c : text) {
+        const auto ch = static_cast<unsigned char>(c);
+        if (ch == 3 || ch == 7 || ch == 8 || ch == 9 || ch == 12) {
+            set_cursor(row, col);
+            wputc(ch);
+            get_cursor(row, col);
+            continue;
+        }
+        if (col < s.left) {
+            col = s.left;
+        } else if (col > s.right) {
+            col = s.left;
+            ++row;
+        }
+        if (row > s.bottom) {
+            scroll();
+            row = s.bottom;
+        }
+        if (row < s.bottom || (col < s.right && ch != '\n')) {
+            if (ch == '\r') {
+                col = s.left;
+            } else if (ch == '\n') {
+                ++row;
+            } else {
+                put(row, col, ch);
+                ++col;
+            }
+        } else {
+            scroll();
+            row = s.bottom;
+            if (ch == '\r') {
+                col = s.left;
+            } else if (ch != '\n') {
+                put(row, s.left, ch);
+                col = s.left + 1;
+            }
+        }
+        // The BIOS keeps the cursor in bytes.
+        row &= 0xFF;
+        col &= 0xFF;
+    }
+    set_cursor(row, col);
+}
+
 void write_at(int row, int col, const char* text, uint8_t attr) {
     uint8_t cells[kVideoCols * 2];
     int n = static_cast<int>(std::strlen(text));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 struct Screen {
     uint16_t segment = 0xB800;
@@ -38,6 +39,8 @@ void restore_start_screen();
 int set_text_window(int top, int left, int bottom, int right); // 0 when refused
 void clear_window();
 void wputc(int ch);
+// The same as wputc on each character of text in turn, without going through the BIOS for each.
+void wputc_text(std::string_view text);
 void write_at(int row, int col, const char* text, uint8_t attr);
 void put_cell(int row, int col, uint8_t ch, uint8_t attr);
 void draw_box(int top, int left, int bottom, int right, int style, uint8_t attr);

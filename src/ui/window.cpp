@@ -49,15 +49,21 @@ void add_line(Window& w, const char* text, size_t length) {
     w.lines[w.line_count++] = copy_text(text, length, "wputs: Allocating space for formatted string");
 }
 
-// Tabs become spaces up to the next tab column, counted from the start of the text.
-std::string expand_tabs(const char* text) {
+// Tabs become spaces up to the next tab column, counted from the start of the text; with_returns puts
+// a carriage return after each line feed (not counted as a column).
+std::string expand_tabs(const char* text, bool with_returns) {
     std::string out;
+    size_t returns = 0;
     for (const char* p = text; *p; ++p) {
         if (*p != '\t') {
             out += *p;
+            if (with_returns && *p == '\n') {
+                out += '\r';
+                ++returns;
+            }
             continue;
         }
-        int pos = static_cast<int>(out.size());
+        int pos = static_cast<int>(out.size() - returns);
         int stop = tab_stop(pos);
         if (stop > pos) out.append(static_cast<size_t>(stop - pos), ' ');
     }
@@ -106,14 +112,13 @@ void wputs(int slot, const char* format, ...) {
         va_end(args);
         if (n < 0 || n > 499) fatal_stop("String too long");
     }
-    std::string expanded = expand_tabs(text);
     if (slot == 0) {
-        for (char c : expanded) {
-            wputc(static_cast<unsigned char>(c));
-            if (c == '\n') wputc('\r');
-        }
+        // On the screen a line feed also returns the carriage.
+        std::string out = expand_tabs(text, true);
+        wputc_text(out);
         return;
     }
+    std::string expanded = expand_tabs(text, false);
     Window* w = window_record(slot);
     if (!w) return;
     const char* p = expanded.c_str();

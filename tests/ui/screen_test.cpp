@@ -1,4 +1,5 @@
 #include "platform/bios/bios_adapter.h"
+#include "platform/bios/video.h"
 #include "platform/machine/machine.h"
 #include "ui/prompts.h"
 #include "ui/save_stack.h"
@@ -6,6 +7,8 @@
 #include "ui_capture.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace ui_keys;
 
@@ -166,6 +169,49 @@ TEST_F(ScreenTest, TeletypeInTheTextWindow) {
     wputc(12);
     EXPECT_EQ(screen_row(2).substr(10, 10), std::string(10, ' '));
     EXPECT_EQ(screen_attr(2, 10), 0x1F);
+}
+
+// A run of text leaves the screen and cursor as the same characters one by one: wrapping at the right
+// column, scrolling at the bottom row, and the control characters among plain ones.
+TEST_F(ScreenTest, TextRunMatchesCharacters) {
+    struct Case {
+        int top, left, bottom, right, row, col;
+        std::string text;
+    };
+    const Case cases[] = {
+        {2, 10, 4, 19, 2, 10, "a line longer than the window\n\rand more\n\r"},
+        {2, 10, 4, 19, 4, 17, "xyz\nq\n\n\rlast"},
+        {0, 0, 24, 79, 24, 0, std::string(200, 'w') + "\n\r" + std::string(79, 'v')},
+        {5, 5, 5, 30, 5, 40,
+         "right of it\b\b\x07\x03here\tend\x0c"
+         "after"},
+        {1, 1, 23, 78, 0, 0, "above the window\n\r\x08\x08x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<uint8_t> by_char(kVideoBytes), by_run(kVideoBytes);
+        int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            start_ui();
+            set_attr(0x1E);
+            set_text_window(c.top, c.left, c.bottom, c.right);
+            // Something to scroll: every row different.
+            for (int r = 0; r < kVideoRows; ++r)
+                write_at(r, 0, std::string(kVideoCols, 'A' + r).c_str(), 0x07);
+            set_cursor(c.row, c.col);
+            if (pass == 0) {
+                for (char ch : c.text) wputc(static_cast<unsigned char>(ch));
+                get_cursor(row1, col1);
+            } else {
+                wputc_text(c.text);
+                get_cursor(row2, col2);
+            }
+            video_read(0, 0, (pass == 0 ? by_char : by_run).data(), kVideoRows * kVideoCols);
+        }
+        EXPECT_EQ(by_char, by_run);
+        EXPECT_EQ(row1, row2);
+        EXPECT_EQ(col1, col2);
+    }
 }
 
 TEST_F(ScreenTest, MainWindowTextGetsCarriageReturns) {
