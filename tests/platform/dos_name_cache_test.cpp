@@ -89,6 +89,22 @@ TEST_P(DosNameCache, SeesChangesBehindItsBack) {
     EXPECT_EQ(read_dos("C:\\DIR2\\SUB\\G.TXT"), "<error 3>");
 }
 
+// A directory is watched at its first look, then one at its second, each just after another program
+// added a name there: the watch must not keep the names from before that.
+TEST_P(DosNameCache, AChangeJustBeforeTheWatchIsSeen) {
+    for (uint32_t at = 1; at <= NameCache::kWatchEach; ++at) {
+        if (GetParam()) NameCache::watch_after(at);
+        const std::string dir = "D" + std::to_string(at);
+        fs::create_directory(c.sub(dir));
+        for (int i = 0; i < 6; ++i) {
+            const std::string name = "F" + std::to_string(i) + ".TXT";
+            put(c.sub(dir + "/" + name), name);
+            const std::string path = "C:\\" + dir + "\\" + name;
+            EXPECT_EQ(read_dos(path.c_str()), name) << "watched at " << at << ", file " << i;
+        }
+    }
+}
+
 // More changes than the kernel queues for the drive: the drive starts again from the host.
 TEST_P(DosNameCache, SurvivesLostChangeReports) {
     int limit = 16384;

@@ -325,15 +325,27 @@ void NameCache::watch(const std::string& rel, Dir& d) {
             return;
         }
     }
-    // Watched before it is read again, so that no change falls between the two.
+    // Watched before it is looked at again, so that no change falls between the two. The names are
+    // read again only when the directory changed since they were known: a directory of a few files
+    // is then watched for the price of the watch and one look.
     const int w = inotify_add_watch(notify_fd_, proc_path(d.fd).c_str(), kWatched | IN_ONLYDIR);
     if (w < 0 || watches_.count(w)) return; // the same directory under another name stays unwatched
-    std::lock_guard<std::mutex> hold(d.look->lock);
-    d.names.clear();
-    if (!read_names(d)) {
+    DirLook& look = *d.look;
+    std::lock_guard<std::mutex> hold(look.lock);
+    struct stat now {};
+    if (fstat(look.fd, &now) != 0) {
         inotify_rm_watch(notify_fd_, w);
         return;
     }
+    if (look.names_stale || !same_look(now, look.st)) {
+        d.names.clear();
+        if (!read_names(d)) {
+            inotify_rm_watch(notify_fd_, w);
+            return;
+        }
+    }
+    look.st = now;
+    look.names_stale = false;
     d.watch = w;
     watches_[w] = rel;
 }

@@ -73,9 +73,10 @@ class NameCache {
 
     // Looks at directories, in all, before the drive watches any: its notification descriptor pays
     // only when it saves many looks, as the process waits for the kernel to end it at exit. From then
-    // on a directory looked at in kWatchEach syncs is watched, as a watch on it costs little more.
+    // on a directory looked at in kWatchEach syncs is watched: the watch and one look cost about
+    // two looks, and a directory looked at twice is mostly looked at many times more.
     static constexpr uint32_t kWatchAfter = 4096;
-    static constexpr uint32_t kWatchEach = 16;
+    static constexpr uint32_t kWatchEach = 2;
     // Tests: watch once the drive has looked this many times (a directory once it has been looked at
     // in as many syncs, kWatchEach at most; 0: never, as on a file system without change notifications).
     static void watch_after(uint32_t syncs);
