@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -36,19 +37,6 @@ Pieces& pieces() {
     return *p;
 }
 
-char* take_piece() {
-    Pieces& p = pieces();
-    {
-        std::lock_guard<std::mutex> hold(p.lock);
-        if (!p.free.empty()) {
-            char* piece = p.free.back();
-            p.free.pop_back();
-            return piece;
-        }
-    }
-    return new char[LaterData::kPiece];
-}
-
 void give_pieces(std::vector<char*>& given) {
     Pieces& p = pieces();
     std::lock_guard<std::mutex> hold(p.lock);
@@ -61,20 +49,88 @@ void give_pieces(std::vector<char*>& given) {
     given.clear();
 }
 
+// The pieces a thread that fills files has at hand: taken from the shared ones a batch at a time, and
+// handed back by the writers along with the word that their files are written, so that a file's piece
+// costs no lock of its own. What is left goes back to the shared ones when the thread ends.
+struct HandyPieces {
+    std::vector<char*> free;
+    ~HandyPieces() { give_pieces(free); }
+};
+thread_local HandyPieces t_handy;
+
+char* take_piece() {
+    std::vector<char*>& handy = t_handy.free;
+    if (handy.empty()) {
+        Pieces& p = pieces();
+        std::lock_guard<std::mutex> hold(p.lock);
+        handy.swap(p.free);
+    }
+    if (!handy.empty()) {
+        char* piece = handy.back();
+        handy.pop_back();
+        return piece;
+    }
+    return new char[LaterData::kPiece];
+}
+
+// Pieces a writer gave back, into the hands of the thread that queues files.
+void keep_handy(std::vector<char*>& given) {
+    std::vector<char*>& handy = t_handy.free;
+    for (char* piece : given) {
+        if (handy.size() < kSparePieces)
+            handy.push_back(piece);
+        else
+            delete[] piece;
+    }
+    given.clear();
+}
+
+// The queue's lock is held for a few moves at a time: waiting a moment for it is cheaper than sleeping
+// in the kernel and being woken.
+void take_lock(std::unique_lock<std::mutex>& hold) {
+    for (int i = 0; i < 100; ++i) {
+        if (hold.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    hold.lock();
+}
+
 // What a signal handler may look at: the files queued over all drives, and the file each writer has
 // open on the host, which a handler that gives up waiting removes rather than leave it half-written.
 std::atomic<int> g_outstanding{0};
 
-struct InProgress {
+} // namespace
+
+struct WriterSlot {
     std::atomic<bool> taken{false}; // by a writer, for as long as it runs
     std::atomic<bool> open{false};
+    sem_t wake;      // the writer sleeps on it: a semaphore, as a signal handler may post it
     int root_fd = 0; // all zero, so that the table takes no room in the program file
     char parent[PATH_MAX] = "";
     char base[NAME_MAX + 1] = "";
 };
+
+namespace {
+
 constexpr int kWriters = 26;
-InProgress g_in_progress[kWriters];
+WriterSlot g_in_progress[kWriters];
 std::atomic<bool> g_paused{false}; // tests: the writers take nothing until the next settle
+
+WriterSlot* take_slot() {
+    for (WriterSlot& free : g_in_progress)
+        if (!free.taken.exchange(true)) {
+            sem_init(&free.wake, 0, 0);
+            return &free;
+        }
+    return nullptr;
+}
+
+// The writer is woken for a batch rather than for each file: once this much is queued, or when the
+// program waits for it.
+constexpr size_t kWakeFiles = 16;
+constexpr size_t kWakeBytes = kWriteBehindQueue / 4;
 
 // Every drive's writer, for the end of the process.
 struct Writers {
@@ -93,7 +149,7 @@ std::pair<std::string, std::string> split(const std::string& rel) {
 }
 
 // Shown to a signal handler before the file is made, withdrawn once it is whole or gone.
-void show_in_progress(InProgress* slot, int root_fd, const std::string& rel) {
+void show_in_progress(WriterSlot* slot, int root_fd, const std::string& rel) {
     if (!slot) return;
     const auto [parent, base] = split(rel);
     if (parent.size() >= sizeof slot->parent || base.size() >= sizeof slot->base) return;
@@ -103,7 +159,7 @@ void show_in_progress(InProgress* slot, int root_fd, const std::string& rel) {
     slot->open.store(true, std::memory_order_release);
 }
 
-int write_job(int root_fd, WriteJob& job, InProgress* slot) {
+int write_job(int root_fd, WriteJob& job, WriterSlot* slot) {
     show_in_progress(slot, root_fd, job.rel);
     int fd = -1;
     auto make = [&] {
@@ -145,23 +201,19 @@ void WriteBehind::work() {
     sigemptyset(&ending);
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&ending, sig);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-    InProgress* slot = nullptr;
-    for (InProgress& free : g_in_progress)
-        if (!free.taken.exchange(true)) {
-            slot = &free;
-            break;
-        }
+    WriterSlot* slot = slot_;
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         while ((jobs_.empty() || g_paused.load()) && !ending_) {
             idle_ = true;
-            wake_.wait(hold);
+            hold.unlock();
+            while (sem_wait(&slot->wake) != 0 && errno == EINTR) {
+            }
+            take_lock(hold);
             idle_ = false;
+            woken_ = false;
         }
-        if (jobs_.empty()) {
-            if (slot) slot->taken = false;
-            return;
-        }
+        if (jobs_.empty()) return;
         // What is queued is taken at once: the program queues more meanwhile without waiting for the lock.
         std::deque<WriteJob> taken;
         taken.swap(jobs_);
@@ -179,9 +231,18 @@ void WriteBehind::work() {
                 refused.push_back(std::move(job));
             g_outstanding.fetch_sub(1); // counted without the lock, which a handler's thread may hold
         }
-        give_pieces(spent);
-        hold.lock();
+        take_lock(hold);
         writing_ = false;
+        // Back to the program with the next file it queues, under the lock it takes for that anyway.
+        if (returned_.empty())
+            returned_.swap(spent);
+        else
+            returned_.insert(returned_.end(), spent.begin(), spent.end());
+        if (returned_.size() > kSparePieces) {
+            std::vector<char*> surplus(returned_.begin() + kSparePieces, returned_.end());
+            returned_.resize(kSparePieces);
+            give_pieces(surplus);
+        }
         bytes_ -= memory;
         for (WriteJob& job : refused) failed_.push_back(std::move(job));
         if (!refused.empty()) any_failed_ = true;
@@ -189,19 +250,28 @@ void WriteBehind::work() {
         // Told with the lock let go, so that a woken waiter does not at once wait again for it.
         hold.unlock();
         done_.notify_all();
-        hold.lock();
+        take_lock(hold);
     }
 }
 
 void WriteBehind::submit(WriteJob job) {
-    std::unique_lock<std::mutex> hold(lock_);
+    std::unique_lock<std::mutex> hold(lock_, std::defer_lock);
+    take_lock(hold);
     if (!thread_.joinable() && !no_thread_) {
+        slot_ = take_slot();
         try {
+            if (!slot_)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             thread_ = std::thread(&WriteBehind::work, this);
             std::lock_guard<std::mutex> hold_all(writers().lock);
             writers().all.push_back(this);
         } catch (const std::system_error&) {
             no_thread_ = true;
+            if (slot_) {
+                sem_destroy(&slot_->wake);
+                slot_->taken = false;
+                slot_ = nullptr;
+            }
         }
     }
     if (no_thread_) {
@@ -211,20 +281,31 @@ void WriteBehind::submit(WriteJob job) {
         }
         return;
     }
-    while (bytes_ > 0 && bytes_ + job.data.memory() > kWriteBehindQueue) done_.wait(hold);
+    while (bytes_ > 0 && bytes_ + job.data.memory() > kWriteBehindQueue) {
+        wake(hold);
+        done_.wait(hold);
+    }
     bytes_ += job.data.memory();
     jobs_.push_back(std::move(job));
+    if (!returned_.empty()) keep_handy(returned_);
     outstanding_.fetch_add(1);
     g_outstanding.fetch_add(1);
     // Told with the lock let go, so that the woken writer does not at once wait for it.
-    const bool wake = idle_;
+    const bool wake = idle_ && !woken_ && (jobs_.size() >= kWakeFiles || bytes_ >= kWakeBytes);
+    if (wake) woken_ = true;
     hold.unlock();
-    if (wake) wake_.notify_one();
+    if (wake) sem_post(&slot_->wake);
+}
+
+void WriteBehind::wake(std::unique_lock<std::mutex>&) {
+    if (!slot_ || !idle_ || woken_) return;
+    woken_ = true;
+    sem_post(&slot_->wake);
 }
 
 void WriteBehind::drain(std::unique_lock<std::mutex>& hold) {
     g_paused = false;
-    wake_.notify_one();
+    wake(hold);
     while (!jobs_.empty() || writing_) done_.wait(hold);
 }
 
@@ -266,11 +347,14 @@ WriteBehind::~WriteBehind() {
     finish();
     if (!thread_.joinable()) return;
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        std::unique_lock<std::mutex> hold(lock_);
         ending_ = true;
+        wake(hold);
     }
-    wake_.notify_one();
     thread_.join();
+    sem_destroy(&slot_->wake);
+    slot_->taken = false;
+    give_pieces(returned_);
     std::lock_guard<std::mutex> hold_all(writers().lock);
     std::erase(writers().all, this);
 }
@@ -383,6 +467,10 @@ void write_behind_flush_on_signal() {
     struct timespec start {
     }, now{};
     clock_gettime(CLOCK_MONOTONIC, &start);
+    // Writers asleep over a batch not yet full are woken for it.
+    if (g_outstanding.load() > 0)
+        for (WriterSlot& slot : g_in_progress)
+            if (slot.taken.load()) sem_post(&slot.wake);
     const struct timespec pause = {0, 1000000};
     while (g_outstanding.load() > 0) {
         clock_gettime(CLOCK_MONOTONIC, &now);
@@ -391,7 +479,7 @@ void write_behind_flush_on_signal() {
     }
     if (g_outstanding.load() == 0) return;
     // Given up: a file a writer holds open would stay cut short under its real name.
-    for (InProgress& slot : g_in_progress) {
+    for (WriterSlot& slot : g_in_progress) {
         if (!slot.open.load(std::memory_order_acquire)) continue;
         open_how how{};
         how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;

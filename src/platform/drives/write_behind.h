@@ -48,6 +48,7 @@ class LaterData {
 };
 
 struct DirLook;
+struct WriterSlot;
 
 struct WriteJob {
     std::string rel;               // the new file below the drive's root, host names joined by '/'
@@ -84,18 +85,22 @@ class WriteBehind {
   private:
     void work();
     void drain(std::unique_lock<std::mutex>& hold);
+    void wake(std::unique_lock<std::mutex>& hold); // the writer, if it sleeps and is not yet told
+
+    WriterSlot* slot_ = nullptr; // the writer's place for a signal handler, and its wake
 
     int root_fd_;
     std::mutex lock_;
-    std::condition_variable wake_; // to the writer: files are queued, or it is to end
     std::condition_variable done_; // to the program: files are written
     std::deque<WriteJob> jobs_;
     size_t bytes_ = 0;     // memory of the data queued or being written
     bool writing_ = false; // the writer holds a job
     bool idle_ = false;    // the writer sleeps
+    bool woken_ = false;   // and has been told to wake
     bool ending_ = false;
     bool no_thread_ = false; // the host would not start it: every file is written at once
     std::vector<WriteJob> failed_;
+    std::vector<char*> returned_; // pieces of written files, for the program's next ones
     std::atomic<bool> any_failed_{false};
     std::atomic<int> outstanding_{0};
     std::thread thread_;
