@@ -1,5 +1,5 @@
-#include "platform/machine/machine.h"
 #include "platform/bios/video.h"
+#include "platform/machine/machine.h"
 
 #include <gtest/gtest.h>
 
@@ -64,4 +64,19 @@ TEST(Video, ScrollAndTeletype) {
     EXPECT_EQ(cell(10, 12, 1), 0x1F);
     bios_set_cursor(10, 12);
     EXPECT_EQ(bios_read_cell(), 0x1F20);
+    // A wide blanked row: every cell of it, and not one beside it.
+    for (int width : {1, 2, 37, 80}) {
+        SCOPED_TRACE(width);
+        const int left = width == 80 ? 0 : 3;
+        bios_set_cursor(20, static_cast<uint8_t>(left + width));
+        bios_write_cell('r', 0x07);
+        bios_scroll_up(1, 0x2E, 20, static_cast<uint8_t>(left), 20, static_cast<uint8_t>(left + width - 1));
+        for (int c = left; c < left + width; ++c) {
+            EXPECT_EQ(cell(20, c), ' ');
+            EXPECT_EQ(cell(20, c, 1), 0x2E);
+        }
+        if (left + width < 80) {
+            EXPECT_EQ(cell(20, left + width), 'r');
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/bios/bios_adapter.h"
 #include "platform/machine/machine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -114,9 +115,13 @@ void bios_scroll_up(uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint
         if (r + lines <= bottom) {
             std::memcpy(to, ram + (r + lines) * kVideoCols * 2 + left * 2, width);
         } else {
-            for (int i = 0; i < width; i += 2) {
-                to[i] = ' ';
-                to[i + 1] = attr;
+            // One blank cell, then the row doubled onto itself.
+            to[0] = ' ';
+            to[1] = attr;
+            for (int done = 2; done < width;) {
+                const int n = std::min(done, width - done);
+                std::memcpy(to + done, to, n);
+                done += n;
             }
         }
     }
