@@ -52,6 +52,10 @@ void add_line(Window& w, const char* text, size_t length) {
 // Tabs become spaces up to the next tab column, counted from the start of the text; with_returns puts
 // a carriage return after each line feed (not counted as a column).
 std::string expand_tabs(const char* text, bool with_returns) {
+    const size_t length = std::strlen(text);
+    // Most text has neither: it is taken whole.
+    if (!std::memchr(text, '\t', length) && !(with_returns && std::memchr(text, '\n', length)))
+        return std::string(text, length);
     std::string out;
     size_t returns = 0;
     for (const char* p = text; *p; ++p) {
