@@ -3,6 +3,7 @@
 #include "platform/bios/bios_adapter.h"
 #include "platform/bios/video.h"
 
+#include <algorithm>
 #include <cstring>
 
 Screen& screen() {
@@ -152,8 +153,29 @@ void wputc_text(std::string_view text) {
     };
     // The cursor stays here between characters, as wputc would leave it, and goes back to the BIOS once
     // at the end: a progress line is a run of plain characters.
-    for (char c : text) {
-        const auto ch = static_cast<unsigned char>(c);
+    auto plain = [](unsigned char ch) {
+        return ch != 3 && ch != 7 && ch != 8 && ch != 9 && ch != 10 && ch != 12 && ch != 13;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(text[i]);
+        // A run of plain characters that stays on the row: the cells in one go.
+        if (plain(ch) && col >= s.left && col <= s.right && row <= s.bottom && row < kVideoRows) {
+            const int end = std::min<int>(row < s.bottom ? s.right + 1 : s.right, kVideoCols);
+            size_t n = 0;
+            while (col + static_cast<int>(n) < end && i + n < text.size() &&
+                   plain(static_cast<unsigned char>(text[i + n])))
+                ++n;
+            if (n > 0) {
+                uint8_t* cell = ram + row * kVideoCols * 2 + col * 2;
+                for (size_t k = 0; k < n; ++k) {
+                    cell[k * 2] = static_cast<uint8_t>(text[i + k]);
+                    cell[k * 2 + 1] = s.attr;
+                }
+                col += static_cast<int>(n);
+                i += n - 1;
+                continue;
+            }
+        }
         if (ch == 3 || ch == 7 || ch == 8 || ch == 9 || ch == 12) {
             set_cursor(row, col);
             wputc(ch);
