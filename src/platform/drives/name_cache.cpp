@@ -316,8 +316,18 @@ void NameCache::looked(const std::string& rel, Dir& d) {
     watch(rel, d);
 }
 
+// What a file system reports holds for all its directories: asked once a mounted file system.
+bool NameCache::reports_changes(const Dir& d) {
+    const dev_t dev = d.look->st.st_dev;
+    auto known = reports_.find(dev);
+    if (known != reports_.end()) return known->second;
+    const bool reports = reports_all_changes(d.fd);
+    reports_.emplace(dev, reports);
+    return reports;
+}
+
 void NameCache::watch(const std::string& rel, Dir& d) {
-    if (no_watches_ || !reports_all_changes(d.fd)) return;
+    if (no_watches_ || !reports_changes(d)) return;
     if (notify_fd_ < 0) {
         notify_fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (notify_fd_ < 0) {

@@ -93,6 +93,7 @@ class NameCache {
     void looked(const std::string& rel, Dir& d); // counts a look, and watches d when it pays
     bool current(const std::string& rel, Dir& d);
     void watch(const std::string& rel, Dir& d);
+    bool reports_changes(const Dir& d); // its file system reports every change to it
 
     int root_fd_;
     int notify_fd_ = -1;
@@ -101,6 +102,7 @@ class NameCache {
     uint64_t looks_ = 0;                        // at all directories, until the drive watches
     std::unordered_map<std::string, Dir> dirs_; // a directory is cached only while its parent is
     std::map<int, std::string> watches_;
+    std::map<dev_t, bool> reports_; // for each file system met: whether it reports every change
 };
 
 // Where a file is made in a directory of the cache, from the writer's thread: act makes it on the host
