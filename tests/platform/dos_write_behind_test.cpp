@@ -220,6 +220,20 @@ TEST_F(DosWriteBehind, ADriveOnTheSameHostFilesSeesWhatAnotherQueued) {
     EXPECT_TRUE(g_codes.empty());
 }
 
+// Small files give back the room they were counted for: many of them in a row do not make the program
+// wait for the writer to learn how much room the host has left.
+TEST_F(DosWriteBehind, SmallFilesLeaveTheWriterAlone) {
+    write_behind_pause();
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "C:\\DIR\\F" + std::to_string(i) + ".TXT";
+        ASSERT_EQ(write_dos(name.c_str(), "small"), DosError::None);
+    }
+    EXPECT_FALSE(fs::exists(host("F0.TXT"))); // still queued: nothing waited for the writer
+    write_behind_wait();
+    EXPECT_EQ(fs::file_size(host("F0.TXT")), 5u);
+    EXPECT_EQ(fs::file_size(host("F59.TXT")), 5u);
+}
+
 // A few files closed and then the process asked to end: the handler's wait lets them reach the host.
 TEST_F(DosWriteBehind, FilesClosedBeforeAnEndingSignalReachTheHost) {
     for (const char* name : {"C:\\DIR\\ONE.TXT", "C:\\DIR\\TWO.TXT"})

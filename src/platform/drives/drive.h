@@ -27,7 +27,9 @@ struct LaterFile {
     std::string rel;      // host path below the drive's root
     LaterData data;
     uint32_t pos = 0;
-    size_t room = 0; // host bytes counted off for it so far
+    size_t room = 0;        // host bytes counted off for it so far
+    uint64_t room_look = 0; // the drive's look at the host's room when it was last counted off
+    size_t room_last = 0;   // and how much then
     int fd = -1;
 };
 

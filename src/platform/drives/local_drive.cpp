@@ -537,6 +537,7 @@ bool LocalDrive::room_for(size_t bytes, int files) {
     const int64_t need = (static_cast<int64_t>(bytes) + 2 * kBlock - 1) / kBlock * kBlock;
     if (room_ < need || files_room_ < files) {
         settle();
+        ++room_look_;
         struct statvfs vfs {};
         room_ = files_room_ = 0;
         if (fstatvfs(root_fd_, &vfs) == 0) {
@@ -603,12 +604,22 @@ bool LocalDrive::grow_later(LaterFile& later, size_t end) {
     const size_t more = (end - later.room + kStep - 1) / kStep * kStep;
     if (!room_for(more, 0)) return false;
     later.room += more;
+    later.room_look = room_look_;
+    later.room_last = more;
     return true;
 }
 
 bool LocalDrive::close_later(LaterFile& later, bool time_set, time_t when, bool must) {
     if (later.fd >= 0 || (!must && host_attr_in_memory())) return false;
     open_later_.erase(later.dos_path);
+    // What the file did not grow into goes back, so that small files do not each hold a step's worth
+    // until the next look, which waits for the writer. Only room counted off since that look: what the
+    // host has said since does not include it.
+    constexpr size_t kBlock = 4096;
+    const size_t used = (later.data.size() + kBlock - 1) / kBlock * kBlock;
+    if (later.room_look == room_look_ && later.room > used)
+        room_ += static_cast<int64_t>(std::min(later.room - used, later.room_last));
+    later.room = 0;
     WriteJob job;
     job.rel = std::move(later.rel);
     job.data = std::move(later.data);

@@ -95,6 +95,7 @@ class LocalDrive final : public Drive {
     std::unordered_set<std::string> queued_;
     std::unordered_set<std::string> writable_dirs_;
     int64_t room_ = 0, files_room_ = 0;
+    uint64_t room_look_ = 0; // looks at the host's room so far
     uint8_t index_ = 0;
     bool write_behind_ = true;
     std::vector<LocalDrive*> shares_;
