@@ -128,7 +128,7 @@ WriterSlot* take_slot() {
 }
 
 // The writer is woken for a batch rather than for each file: once this much is queued, or when the
-// program waits for it.
+// program waits for it (while the program is the slower one).
 constexpr size_t kWakeFiles = 16;
 constexpr size_t kWakeBytes = kWriteBehindQueue / 4;
 
@@ -282,6 +282,9 @@ void WriteBehind::submit(WriteJob job) {
         return;
     }
     while (bytes_ > 0 && bytes_ + job.data.memory() > kWriteBehindQueue) {
+        // The writer is the slower one: from now on it is woken for every file, so that it never
+        // sleeps while files wait.
+        eager_ = true;
         wake(hold);
         done_.wait(hold);
     }
@@ -291,7 +294,7 @@ void WriteBehind::submit(WriteJob job) {
     outstanding_.fetch_add(1);
     g_outstanding.fetch_add(1);
     // Told with the lock let go, so that the woken writer does not at once wait for it.
-    const bool wake = idle_ && !woken_ && (jobs_.size() >= kWakeFiles || bytes_ >= kWakeBytes);
+    const bool wake = idle_ && !woken_ && (eager_ || jobs_.size() >= kWakeFiles || bytes_ >= kWakeBytes);
     if (wake) woken_ = true;
     hold.unlock();
     if (wake) sem_post(&slot_->wake);
@@ -304,6 +307,9 @@ void WriteBehind::wake(std::unique_lock<std::mutex>&) {
 }
 
 void WriteBehind::drain(std::unique_lock<std::mutex>& hold) {
+    // Files held back for a batch now cost the program a wait: on a drive where it waits for the
+    // writer, the writer is woken for each file from now on.
+    if (idle_ && !woken_ && !jobs_.empty()) eager_ = true;
     g_paused = false;
     wake(hold);
     while (!jobs_.empty() || writing_) done_.wait(hold);
