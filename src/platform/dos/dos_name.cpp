@@ -32,12 +32,6 @@ bool upper_part(std::string_view part, bool wildcards, size_t most, char*& out) 
     return true;
 }
 
-std::string upper_text(std::string_view s) {
-    std::string out;
-    for (char c : s) out.push_back(static_cast<char>(upper(c)));
-    return out;
-}
-
 } // namespace
 
 bool dos_parse_name(std::string_view component, bool wildcards, std::string& name) {
@@ -101,8 +95,12 @@ bool dos_has_wildcards(std::string_view name) {
 bool dos_is_device_name(std::string_view name) {
     static const char* const devices[] = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
                                           "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    std::string_view base = name.substr(0, name.find('.'));
-    for (const char* d : devices)
-        if (base.size() == std::strlen(d) && upper_text(base) == d) return true;
+    // Asked on every DOS call that names a file: compared in place, without an upper-case copy.
+    const std::string_view base = name.substr(0, name.find('.'));
+    for (const char* d : devices) {
+        size_t i = 0;
+        while (i < base.size() && d[i] && upper(base[i]) == static_cast<unsigned char>(d[i])) ++i;
+        if (i == base.size() && !d[i]) return true;
+    }
     return false;
 }
