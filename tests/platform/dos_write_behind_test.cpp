@@ -5,10 +5,12 @@
 #include "platform/drives/write_behind.h"
 #include "platform/machine/run_log.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -232,6 +234,15 @@ TEST_F(DosWriteBehind, SmallFilesLeaveTheWriterAlone) {
     write_behind_wait();
     EXPECT_EQ(fs::file_size(host("F0.TXT")), 5u);
     EXPECT_EQ(fs::file_size(host("F59.TXT")), 5u);
+}
+
+// A file closed while the program goes on reaches the host by itself, not only at the next wait.
+TEST_F(DosWriteBehind, ALoneFileReachesTheHostUnasked) {
+    ASSERT_EQ(write_dos("C:\\DIR\\ALONE.TXT", "alone"), DosError::None);
+    std::error_code error;
+    for (int i = 0; i < 300 && fs::file_size(host("ALONE.TXT"), error) != 5u; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(fs::file_size(host("ALONE.TXT"), error), 5u);
 }
 
 // A few files closed and then the process asked to end: the handler's wait lets them reach the host.

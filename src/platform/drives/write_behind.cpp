@@ -127,10 +127,12 @@ WriterSlot* take_slot() {
     return nullptr;
 }
 
-// The writer is woken for a batch rather than for each file: once this much is queued, or when the
-// program waits for it (while the program is the slower one).
+// While the writer is busy now and then, it is woken for a batch rather than for each file: once this
+// much is queued, when the program waits for it, or when it looks again by itself (5 ms after it ran
+// out of files), so that a closed file still reaches the host within a few milliseconds.
 constexpr size_t kWakeFiles = 16;
 constexpr size_t kWakeBytes = kWriteBehindQueue / 4;
+constexpr long kLookAgainNs = 5000000;
 
 // Every drive's writer, for the end of the process.
 struct Writers {
@@ -202,18 +204,38 @@ void WriteBehind::work() {
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&ending, sig);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     WriterSlot* slot = slot_;
+    struct timespec last_work {};
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
         while ((jobs_.empty() || g_paused.load()) && !ending_) {
+            // Soon after some work more is likely: the writer looks again by itself a moment later, and
+            // files queued meanwhile wait for it instead of waking it one by one. Long idle, it sleeps
+            // until it is told, and the next file wakes it at once.
+            struct timespec now {};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const bool soon = !g_paused.load() && now.tv_sec - last_work.tv_sec < 1;
             idle_ = true;
+            deep_ = !soon;
             hold.unlock();
-            while (sem_wait(&slot->wake) != 0 && errno == EINTR) {
+            if (soon) {
+                struct timespec until = now;
+                until.tv_nsec += kLookAgainNs;
+                if (until.tv_nsec >= 1000000000) {
+                    until.tv_nsec -= 1000000000;
+                    ++until.tv_sec;
+                }
+                while (sem_clockwait(&slot->wake, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
+                }
+            } else {
+                while (sem_wait(&slot->wake) != 0 && errno == EINTR) {
+                }
             }
             take_lock(hold);
             idle_ = false;
             woken_ = false;
         }
         if (jobs_.empty()) return;
+        clock_gettime(CLOCK_MONOTONIC, &last_work);
         // What is queued is taken at once: the program queues more meanwhile without waiting for the lock.
         std::deque<WriteJob> taken;
         taken.swap(jobs_);
@@ -294,7 +316,8 @@ void WriteBehind::submit(WriteJob job) {
     outstanding_.fetch_add(1);
     g_outstanding.fetch_add(1);
     // Told with the lock let go, so that the woken writer does not at once wait for it.
-    const bool wake = idle_ && !woken_ && (eager_ || jobs_.size() >= kWakeFiles || bytes_ >= kWakeBytes);
+    const bool wake =
+        idle_ && !woken_ && (eager_ || deep_ || jobs_.size() >= kWakeFiles || bytes_ >= kWakeBytes);
     if (wake) woken_ = true;
     hold.unlock();
     if (wake) sem_post(&slot_->wake);

@@ -97,6 +97,7 @@ class WriteBehind {
     bool writing_ = false; // the writer holds a job
     bool idle_ = false;    // the writer sleeps
     bool woken_ = false;   // and has been told to wake
+    bool deep_ = false;    // sleeps until told (else it looks again by itself in a moment)
     bool eager_ = false;   // the program has waited for the writer: it is woken for each file
     bool ending_ = false;
     bool no_thread_ = false; // the host would not start it: every file is written at once
