@@ -1,5 +1,6 @@
 #include "script/keywords.h"
 
+#include <array>
 #include <cstring>
 
 // Indexed by token code. Two entries carry a length that never equals their text's, so those words
@@ -216,10 +217,39 @@ uint8_t keyword_class(int code) {
     return KeywordTable[code].klass;
 }
 
+namespace {
+
+// The codes grouped by their entry's length, in code order within a length: a word is compared only
+// with the entries of its own length, and the first of them that matches wins as before.
+struct LengthIndex {
+    std::array<uint8_t, kKeywordCount> codes{};
+    std::array<uint16_t, 257> start{}; // codes of length n: codes[start[n]] up to codes[start[n + 1]]
+};
+
+constexpr LengthIndex make_length_index() {
+    LengthIndex index;
+    int at = 0;
+    for (int n = 0; n < 256; ++n) {
+        index.start[n] = static_cast<uint16_t>(at);
+        for (int code = 0; code < kKeywordCount; ++code)
+            if (KeywordTable[code].text && KeywordTable[code].length == n)
+                index.codes[at++] = static_cast<uint8_t>(code);
+    }
+    index.start[256] = static_cast<uint16_t>(at);
+    return index;
+}
+
+constexpr LengthIndex kByLength = make_length_index();
+static_assert(kKeywordCount <= 256, "codes are kept in bytes");
+
+} // namespace
+
+// Read for every @-word of the script.
 int keyword_lookup(const char* name, int length) {
-    for (int code = 0; code < kKeywordCount; ++code) {
-        const KeywordEntry& e = KeywordTable[code];
-        if (e.text && e.length == length && std::strcmp(e.text, name) == 0) return alias_of(code);
+    if (length < 0 || length > 255) return kTokName;
+    for (int i = kByLength.start[length]; i < kByLength.start[length + 1]; ++i) {
+        const int code = kByLength.codes[i];
+        if (std::strcmp(KeywordTable[code].text, name) == 0) return alias_of(code);
     }
     return kTokName;
 }

@@ -53,6 +53,39 @@ TEST(KeywordTable, CodesTextsAndClasses) {
     EXPECT_EQ(KeywordTable[kTokUnusedToken].length, 10);
 }
 
+// Every word of the table is found (through its alias), whatever its length; near words are names.
+TEST(KeywordTable, LookupOfEveryWordAndOfNearOnes) {
+    for (int code = 1; code < kKeywordCount; ++code) {
+        const KeywordEntry& e = KeywordTable[code];
+        if (!e.text || e.text[0] != '@' || code == kTokShell || code == kTokUnusedToken) continue;
+        const bool alias = code == kTokEndWelcome || code == kTokWelcome || code == kTokF || code == kTokS ||
+                           code == kTokO || code == kTokA || code == kTokGetQString || code == kTokGetDir;
+        const int found = keyword_lookup(e.text, e.length);
+        EXPECT_NE(found, kTokName) << e.text;
+        if (!alias) {
+            EXPECT_EQ(found, code) << e.text;
+        }
+    }
+    struct Case {
+        const char* word;
+        int length;
+        int code;
+    } cases[] = {
+        {"@FILE", 5, kTokFile},
+        {"@F", 2, kTokFile},
+        {"@ENDWELCOME", 11, kTokEndDisplay},
+        {"@SHELL", 6, kTokName},
+        {"@UNUSEDTOKEN", 12, kTokName},
+        {"@FILEX", 6, kTokName},
+        {"@FIL", 4, kTokName},
+        {"@", 1, kTokName},
+        {"", 0, kTokName},
+        {"@FILE", 300, kTokName},
+        {"@FILE", -1, kTokName},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keyword_lookup(c.word, c.length), c.code) << c.word;
+}
+
 TEST_F(Lexer, TokensAndTheirTexts) {
     struct Case {
         const char* text;
