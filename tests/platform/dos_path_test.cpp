@@ -114,7 +114,8 @@ TEST(DosName, DeviceNamesWhateverTheExtension) {
     for (const char* n :
          {"NUL", "NUL.TXT", "CON", "con", "AUX.DAT", "PRN", "COM1", "Com4", "LPT3", "CLOCK$", "clock$.x"})
         EXPECT_TRUE(dos_is_device_name(n)) << n;
-    for (const char* n : {"COM5", "LPT4", "NULL", "CONFIG.SYS", "CLOCK", "CO", "", ".CON", "COM", "NU.L"})
+    for (const char* n :
+         {"COM5", "LPT4", "NULL", "CONFIG.SYS", "CLOCK", "CO", "", ".CON", "COM", "NU.L", "CLOCK$XY"})
         EXPECT_FALSE(dos_is_device_name(n)) << n;
 }
 

@@ -93,14 +93,16 @@ bool dos_has_wildcards(std::string_view name) {
 }
 
 bool dos_is_device_name(std::string_view name) {
-    static const char* const devices[] = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
-                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
-    // Asked on every DOS call that names a file: compared in place, without an upper-case copy.
+    static const std::string_view devices[] = {"CON",  "NUL",  "AUX",  "PRN",  "COM1", "COM2",
+                                               "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    // Asked on every DOS call that names a file: the name is folded once, into a small buffer, and no
+    // device is longer than six characters.
     const std::string_view base = name.substr(0, name.find('.'));
-    for (const char* d : devices) {
-        size_t i = 0;
-        while (i < base.size() && d[i] && upper(base[i]) == static_cast<unsigned char>(d[i])) ++i;
-        if (i == base.size() && !d[i]) return true;
-    }
+    if (base.size() < 3 || base.size() > 6) return false;
+    char folded[6];
+    for (size_t i = 0; i < base.size(); ++i) folded[i] = static_cast<char>(upper(base[i]));
+    const std::string_view text(folded, base.size());
+    for (std::string_view d : devices)
+        if (text == d) return true;
     return false;
 }
