@@ -13,20 +13,21 @@ unsigned char upper(char c) {
 }
 
 // dos_name_char for every byte, worked out once: names are checked on every DOS call.
-bool name_char(unsigned char c) {
+const std::array<bool, 256>& name_chars() {
     static const std::array<bool, 256> table = [] {
         std::array<bool, 256> t{};
         for (size_t b = 0; b < t.size(); ++b) t[b] = dos_name_char(static_cast<unsigned char>(b));
         return t;
     }();
-    return table[c];
+    return table;
 }
 
 // Writes the upper-case form of part's first `most` characters at out, checking every character.
 bool upper_part(std::string_view part, bool wildcards, size_t most, char*& out) {
+    const std::array<bool, 256>& name_char = name_chars(); // once a part, not once a character
     for (size_t i = 0; i < part.size(); ++i) {
         unsigned char u = upper(part[i]);
-        if (!(wildcards && (u == '*' || u == '?')) && !name_char(u)) return false;
+        if (!(wildcards && (u == '*' || u == '?')) && !name_char[u]) return false;
         if (i < most) *out++ = static_cast<char>(u);
     }
     return true;
