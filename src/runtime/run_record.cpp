@@ -3,31 +3,12 @@
 #include "codec/crc.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/exec_why.h"
-#include "platform/front/cp437.h"
 #include "platform/machine/run_log.h"
 #include "platform/machine/run_options.h"
 
 #include <cstdio>
 
 namespace {
-
-void escape_into(std::string& out, unsigned char c) {
-    switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    default:
-        if (c < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", c);
-            out += code;
-        } else {
-            out += char(c);
-        }
-    }
-}
 
 // The length of the well-formed UTF-8 sequence at text[at], 0 when the byte there starts none (a stray
 // continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
@@ -60,17 +41,7 @@ size_t utf8_length(const std::string& text, size_t at) {
 } // namespace
 
 RecordField dos_field(const char* key, const char* text) {
-    std::string json = "\"";
-    for (const char* p = text ? text : ""; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x80) {
-            escape_into(json, c);
-        } else {
-            char utf8[4];
-            json.append(utf8, size_t(cp437_to_utf8(c, utf8)));
-        }
-    }
-    return {key, json + "\""};
+    return {key, run_log_dos_text(text)};
 }
 
 RecordField host_field(const char* key, const std::string& text) {
@@ -78,7 +49,7 @@ RecordField host_field(const char* key, const std::string& text) {
     for (size_t at = 0; at < text.size();) {
         const size_t length = utf8_length(text, at);
         if (length == 1) {
-            escape_into(json, static_cast<unsigned char>(text[at]));
+            run_log_escape(json, static_cast<unsigned char>(text[at]));
         } else if (length > 1) {
             json.append(text, at, length);
         } else {

@@ -2,7 +2,6 @@
 #include "platform/dos/process.h"
 
 #include "platform/drives/write_behind.h"
-#include "platform/front/cp437.h"
 #include "platform/machine/run_log.h"
 #include "platform/shell/program_file.h"
 
@@ -20,27 +19,6 @@ std::string& exit_notes() {
     return text;
 }
 
-// A word of the program's own (DOS paths in code page 437) as a JSON string.
-std::string json_text(const std::string& text) {
-    std::string json = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += ch;
-        } else if (c < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", c);
-            json += code;
-        } else if (c < 0x80) {
-            json += ch;
-        } else {
-            char utf8[4];
-            json.append(utf8, static_cast<size_t>(cp437_to_utf8(c, utf8)));
-        }
-    }
-    return json + "\"";
-}
 } // namespace
 
 void host_note_at_exit(const std::string& line) {
@@ -68,7 +46,7 @@ void host_exit(int status) {
     if (!write_behind_finish(&given_up) && status == 0) status = 1;
     // The record has called these files written: it says too that the host never got them.
     for (const std::string& word : given_up)
-        run_log_line("{\"event\":\"error\",\"message\":" + json_text(word) + "}");
+        run_log_line("{\"event\":\"error\",\"message\":" + run_log_dos_text(word.c_str()) + "}");
     std::fputs(image_program_notes().c_str(), stderr);
     std::fputs(exit_notes().c_str(), stderr);
     if (void (*last)() = g_last_words) {

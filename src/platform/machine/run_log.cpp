@@ -3,6 +3,7 @@
 
 #include "platform/dos/drive_table.h"
 #include "platform/drives/drive.h"
+#include "platform/front/cp437.h"
 
 #include <cerrno>
 #include <csignal>
@@ -150,4 +151,36 @@ std::string dos_host_path(const char* path) {
         host = drive->record_path(p.path);
     dos_set_last_error(error);
     return host;
+}
+
+void run_log_escape(std::string& json, unsigned char c) {
+    switch (c) {
+    case '"': json += "\\\""; break;
+    case '\\': json += "\\\\"; break;
+    case '\n': json += "\\n"; break;
+    case '\r': json += "\\r"; break;
+    case '\t': json += "\\t"; break;
+    default:
+        if (c < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", c);
+            json += code;
+        } else {
+            json += static_cast<char>(c);
+        }
+    }
+}
+
+std::string run_log_dos_text(const char* text) {
+    std::string json = "\"";
+    for (const char* p = text ? text : ""; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            run_log_escape(json, c);
+        } else {
+            char utf8[4];
+            json.append(utf8, static_cast<size_t>(cp437_to_utf8(c, utf8)));
+        }
+    }
+    return json + "\"";
 }

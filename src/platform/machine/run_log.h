@@ -27,6 +27,11 @@ void run_log_stopped(int sig);
 // Forgets the open file, so that the next line starts it afresh (tests that run twice in one process).
 void run_log_close();
 
+// A character below 80h as it stands in a JSON string: quote, backslash and control characters escaped.
+void run_log_escape(std::string& json, unsigned char c);
+// A DOS text (code page 437) as a JSON string, quotes included: the characters above 7Fh as UTF-8.
+std::string run_log_dos_text(const char* text);
+
 // The lines of a record written before (for an uninstall); false with the reason when it cannot be read.
 bool run_log_read(const std::string& path, std::vector<std::string>& lines, std::string& error);
 
